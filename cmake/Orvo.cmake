@@ -1,0 +1,52 @@
+# orvo_logic(name SOURCES ... LIBS ...): a subsystem's toolkit-free logic (Qt Core/Network at most).
+function(orvo_logic name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC orvo_common Qt6::Core ${A_LIBS})
+endfunction()
+
+# orvo_windows(name SOURCES ... LIBS ...): a subsystem's forms and window classes.
+function(orvo_windows name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC orvo_common Qt6::Widgets orvo_ui ${A_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# orvo_test(name SOURCES ... LIBS ... [GUI] [XVFB] [SERVICES] [LABELS ...]):
+#   a GoogleTest executable registered with ctest.
+#   GUI   - runs with a QApplication on the offscreen platform.
+#   XVFB  - runs under a private Xvfb with a window manager and a tray host.
+#   SERVICES - needs the mail/HTTP test services started by ./test (label "services").
+function(orvo_test name)
+  cmake_parse_arguments(A "GUI;XVFB;SERVICES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE orvo_common GTest::gtest GTest::gmock ${A_LIBS})
+  if(A_GUI OR A_XVFB)
+    target_link_libraries(${name} PRIVATE orvo_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE orvo_test_main_core)
+  endif()
+  set(labels ${A_LABELS})
+  if(A_XVFB)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}>)
+    list(APPEND labels xvfb)
+    set(env "QT_QPA_PLATFORM=xcb")
+  elseif(A_GUI)
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND labels gui)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND labels logic)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(A_SERVICES)
+    list(APPEND labels services)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+endfunction()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orvo needs. Idempotent: only what is missing is installed.
+# Usage: scripts/deps.sh build|test
+set -euo pipefail
+
+build_pkgs=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
+  qt6-webengine-dev qt6-tools-dev
+  zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev
+  libsdl2-mixer-dev qtkeychain-qt6-dev
+  fonts-wqy-microhei
+)
+test_pkgs=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth trayer openbox x11-utils xdotool imagemagick
+  dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
+  libreoffice-writer-nogui
+)
+
+want=("${build_pkgs[@]}")
+[ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+# dovecot's package scripts try to start the system service; keep them from doing so.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod +x /usr/sbin/policy-rc.d
+  trap '$SUDO rm -f /usr/sbin/policy-rc.d' EXIT
+fi
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

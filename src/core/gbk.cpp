@@ -1,0 +1,108 @@
+#include "core/gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace orvo::gbk {
+namespace {
+
+// Runs iconv over the whole input. On a byte sequence that forms no character
+// it calls onInvalid (which may append a replacement) and skips one byte.
+template <typename OnInvalid>
+QByteArray convert(const char *to, const char *from, const QByteArray &input, OnInvalid onInvalid)
+{
+    QByteArray out;
+    if (input.isEmpty())
+        return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return out;
+    out.resize(input.size() * 2 + 16);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    char *dst = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
+            break;
+        const auto used = dst - out.data();
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            outLeft = static_cast<size_t>(out.size() - used);
+            continue;
+        }
+        // EILSEQ or EINVAL (truncated at the end): replace and move on.
+        out.resize(used);
+        onInvalid(out);
+        ++in;
+        --inLeft;
+        const auto grown = out.size();
+        out.resize(grown + static_cast<qsizetype>(inLeft) * 2 + 16);
+        dst = out.data() + grown;
+        outLeft = static_cast<size_t>(out.size() - grown);
+    }
+    iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    out.resize(dst - out.data());
+    iconv_close(cd);
+    return out;
+}
+
+bool inRange(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
+
+} // namespace
+
+QByteArray encode(const QString &text)
+{
+    // QString::toUtf8 already turns lone surrogates into U+FFFD, so every input
+    // character is representable in GB18030.
+    return convert("GB18030", "UTF-8", text.toUtf8(), [](QByteArray &out) { out.append('?'); });
+}
+
+QString decode(const QByteArray &bytes)
+{
+    return QString::fromUtf8(
+        convert("UTF-8", "GB18030", bytes, [](QByteArray &out) { out.append("\xEF\xBF\xBD"); }));
+}
+
+int charLengthAt(const QByteArray &bytes, qsizetype pos)
+{
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const qsizetype left = bytes.size() - pos;
+    if (left <= 0)
+        return 0;
+    const unsigned char b1 = at(pos);
+    if (b1 < 0x80 || !inRange(b1, 0x81, 0xFE) || left < 2)
+        return 1;
+    const unsigned char b2 = at(pos + 1);
+    if (inRange(b2, 0x40, 0x7E) || inRange(b2, 0x80, 0xFE))
+        return 2;
+    if (inRange(b2, 0x30, 0x39) && left >= 4 && inRange(at(pos + 2), 0x81, 0xFE)
+        && inRange(at(pos + 3), 0x30, 0x39))
+        return 4;
+    return 1;
+}
+
+qsizetype byteLength(const QString &text) { return encode(text).size(); }
+
+QByteArray truncateBytes(const QByteArray &bytes, qsizetype maxBytes)
+{
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const int len = charLengthAt(bytes, pos);
+        if (pos + len > maxBytes)
+            break;
+        pos += len;
+    }
+    return bytes.left(pos);
+}
+
+QString leftBytes(const QString &text, qsizetype maxBytes)
+{
+    return decode(truncateBytes(encode(text), maxBytes));
+}
+
+} // namespace orvo::gbk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// GBK at the edges, UTF-8/UTF-16 inside. Encoding uses GB18030, which writes the
+// GBK bytes for every GBK character and four-byte sequences for anything else,
+// so no character is ever lost. Decoding is lenient: bytes that form no
+// character become U+FFFD.
+namespace orvo::gbk {
+
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+
+// Length of one GB18030 character starting at bytes[pos] (1, 2 or 4), or 1 for a
+// byte that starts no valid sequence.
+int charLengthAt(const QByteArray &bytes, qsizetype pos);
+
+// Number of bytes the text takes when encoded.
+qsizetype byteLength(const QString &text);
+
+// The longest prefix of the text whose encoding fits in maxBytes, never
+// splitting a character.
+QString leftBytes(const QString &text, qsizetype maxBytes);
+
+// Cuts encoded bytes to at most maxBytes at a character boundary.
+QByteArray truncateBytes(const QByteArray &bytes, qsizetype maxBytes);
+
+} // namespace orvo::gbk

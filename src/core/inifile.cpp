@@ -1,0 +1,214 @@
+#include "core/inifile.h"
+
+#include "core/atomicfile.h"
+#include "core/gbk.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace orvo::ini {
+namespace {
+
+struct Line {
+    qsizetype start = 0;  // first byte of the line
+    qsizetype length = 0; // bytes without the line ending
+    qsizetype end = 0;    // first byte after the line ending
+};
+
+std::vector<Line> splitLines(const QByteArray &file)
+{
+    std::vector<Line> lines;
+    qsizetype pos = 0;
+    while (pos < file.size()) {
+        qsizetype nl = file.indexOf('\n', pos);
+        Line line{pos, 0, 0};
+        if (nl < 0) {
+            line.length = file.size() - pos;
+            line.end = file.size();
+        } else {
+            line.length = nl - pos;
+            if (line.length > 0 && file[nl - 1] == '\r')
+                --line.length;
+            line.end = nl + 1;
+        }
+        lines.push_back(line);
+        pos = line.end;
+    }
+    return lines;
+}
+
+QByteArray trimBlanks(QByteArray bytes)
+{
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && (bytes[b] == ' ' || bytes[b] == '\t'))
+        ++b;
+    while (e > b && (bytes[e - 1] == ' ' || bytes[e - 1] == '\t'))
+        --e;
+    return bytes.mid(b, e - b);
+}
+
+char16_t asciiLower(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+}
+
+// ASCII letters fold; everything else must match exactly.
+bool sameName(const QByteArray &fileName, const QString &wanted)
+{
+    const QString name = gbk::decode(fileName);
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (asciiLower(name[i]) != asciiLower(wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+QByteArray lineText(const QByteArray &file, const Line &line) { return file.mid(line.start, line.length); }
+
+// The section name when the line is a section header.
+std::optional<QByteArray> sectionName(const QByteArray &text)
+{
+    const QByteArray t = trimBlanks(text);
+    if (!t.startsWith('['))
+        return std::nullopt;
+    qsizetype close = t.indexOf(']');
+    return trimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
+}
+
+struct KeyLine {
+    QByteArray name;
+    QByteArray value;
+};
+
+std::optional<KeyLine> keyLine(const QByteArray &text)
+{
+    qsizetype eq = text.indexOf('=');
+    if (eq < 0)
+        return std::nullopt;
+    return KeyLine{trimBlanks(text.left(eq)), trimBlanks(text.mid(eq + 1))};
+}
+
+struct Found {
+    qsizetype header = -1;  // index of the section's header line
+    qsizetype lastLine = -1; // last line of the section that is not blank
+    qsizetype key = -1;     // index of the key's line
+};
+
+Found locate(const QByteArray &file, const std::vector<Line> &lines, const QString &section, const QString &key)
+{
+    Found found;
+    bool inside = false;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
+        const QByteArray text = lineText(file, lines[i]);
+        if (auto name = sectionName(text)) {
+            if (inside)
+                break; // only the first section of that name counts
+            inside = sameName(*name, section);
+            if (inside)
+                found.header = found.lastLine = i;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (!trimBlanks(text).isEmpty())
+            found.lastLine = i;
+        if (found.key < 0) {
+            if (auto kl = keyLine(text); kl && sameName(kl->name, key))
+                found.key = i;
+        }
+    }
+    return found;
+}
+
+QByteArray detectLineEnding(const QByteArray &file)
+{
+    qsizetype nl = file.indexOf('\n');
+    if (nl < 0)
+        return "\r\n";
+    return nl > 0 && file[nl - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+QByteArray unquote(const QByteArray &value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> read(const QByteArray &file, const QString &section, const QString &key)
+{
+    const auto lines = splitLines(file);
+    const Found found = locate(file, lines, section, key);
+    if (found.key < 0)
+        return std::nullopt;
+    const auto kl = keyLine(lineText(file, lines[found.key]));
+    return gbk::decode(gbk::truncateBytes(unquote(kl->value), ValueLimit));
+}
+
+QByteArray write(const QByteArray &file, const QString &section, const QString &key,
+                 const std::optional<QString> &value)
+{
+    const auto lines = splitLines(file);
+    const Found found = locate(file, lines, section, key);
+    const QByteArray eol = detectLineEnding(file);
+    QByteArray out = file;
+
+    if (found.key >= 0) {
+        const Line &line = lines[found.key];
+        if (!value) {
+            out.remove(line.start, line.end - line.start);
+            return out;
+        }
+        const QByteArray name = keyLine(lineText(file, line))->name;
+        out.replace(line.start, line.length, name + '=' + gbk::encode(*value));
+        return out;
+    }
+    if (!value)
+        return out;
+
+    const QByteArray entry = gbk::encode(key) + '=' + gbk::encode(*value);
+    if (found.header >= 0) {
+        const Line &after = lines[found.lastLine];
+        qsizetype at = after.end;
+        QByteArray insert = entry + eol;
+        if (after.end == after.start + after.length) // last line of the file, no line ending
+            insert = eol + entry;
+        out.insert(at, insert);
+        return out;
+    }
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += eol;
+    out += '[' + gbk::encode(section) + ']' + eol + entry + eol;
+    return out;
+}
+
+} // namespace orvo::ini
+
+namespace orvo {
+
+QString IniFile::read(const QString &section, const QString &key, const QString &fallback) const
+{
+    auto bytes = readWholeFile(m_path);
+    if (!bytes)
+        return fallback;
+    return ini::read(*bytes, section, key).value_or(fallback);
+}
+
+Status IniFile::write(const QString &section, const QString &key, const std::optional<QString> &value) const
+{
+    const QByteArray before = readWholeFile(m_path).valueOr({});
+    const QByteArray after = ini::write(before, section, key, value);
+    if (after == before && QFile::exists(m_path))
+        return success();
+    if (after.isEmpty() && !QFile::exists(m_path))
+        return success();
+    return writeFileAtomically(m_path, after);
+}
+
+} // namespace orvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+// Profile (INI) files in the classic Windows format, GBK encoded.
+//
+// - Section and key names match without regard to ASCII case; blanks around
+//   names and values are ignored on reading; a value wrapped in matching
+//   quotes is read without them.
+// - A value is read with a limit of ValueLimit bytes (cut at a character).
+// - Writing changes only the one line of that key; every other byte of the
+//   file (comments, unknown sections, line endings) stays as it was. A new
+//   file or section is written with CR LF line endings.
+// - Writing std::nullopt removes the key.
+namespace ini {
+
+inline constexpr qsizetype ValueLimit = 10239;
+
+std::optional<QString> read(const QByteArray &file, const QString &section, const QString &key);
+QByteArray write(const QByteArray &file, const QString &section, const QString &key,
+                 const std::optional<QString> &value);
+
+} // namespace ini
+
+// An INI file on disk. Every call reads the file afresh; writes are atomic.
+class IniFile {
+public:
+    explicit IniFile(QString path) : m_path(std::move(path)) {}
+
+    QString read(const QString &section, const QString &key, const QString &fallback = {}) const;
+    Status write(const QString &section, const QString &key, const std::optional<QString> &value) const;
+    Status remove(const QString &section, const QString &key) const { return write(section, key, std::nullopt); }
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace orvo

@@ -1,0 +1,42 @@
+#include "support/testenv.h"
+
+#include "core/rundir.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace orvo::test {
+
+ScratchRunDirectory::ScratchRunDirectory() : m_previous(RunDirectory()) { setRunDirectory(m_dir.path()); }
+
+ScratchRunDirectory::~ScratchRunDirectory()
+{
+    if (!m_previous.isEmpty())
+        setRunDirectory(m_previous);
+}
+
+QString ScratchRunDirectory::file(const QString &relative) const { return m_dir.filePath(relative); }
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QString sourceDir() { return qEnvironmentVariable("ORVO_SOURCE_DIR", QStringLiteral(ORVO_SOURCE_DIR_DEFAULT)); }
+QString sharedDir()
+{
+    return qEnvironmentVariable("ORVO_SHARED_DIR", sourceDir() + QStringLiteral("/../shared"));
+}
+
+} // namespace orvo::test

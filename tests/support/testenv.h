@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orvo::test {
+
+// A scratch run directory: created empty, made the run directory (and the
+// current directory) for the test, removed afterwards.
+class ScratchRunDirectory {
+public:
+    ScratchRunDirectory();
+    ~ScratchRunDirectory();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// The project's source tree and the shared reference data beside it.
+QString sourceDir();
+QString sharedDir();
+
+} // namespace orvo::test
