@@ -1,0 +1,11 @@
+#include "core/appstate.h"
+
+namespace orvo {
+
+AppState &appState()
+{
+    static AppState state;
+    return state;
+}
+
+} // namespace orvo

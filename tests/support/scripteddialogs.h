@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+namespace orvo::test {
+
+// Answers the program's dialogs from a script and records what was shown.
+// Install with ScriptedDialogs::install(); the real dialogs come back when the
+// returned guard goes out of scope.
+class ScriptedDialogs : public ui::DialogProvider {
+public:
+    struct Shown {
+        QString kind; // "warn", "inform", "ask", "input", "open", "save", "folder"
+        QString text;
+        QString title;
+    };
+
+    std::vector<Shown> shown;
+    std::deque<ui::Answer> answers;       // for ask(); Yes when empty
+    std::deque<std::optional<QString>> inputs; // for inputText(); cancel when empty
+    std::deque<QString> paths;            // for file and folder dialogs; cancel when empty
+
+    void warn(QWidget *, const QString &text, const QString &title) override { shown.push_back({"warn", text, title}); }
+    void inform(QWidget *, const QString &text, const QString &title) override
+    {
+        shown.push_back({"inform", text, title});
+    }
+    ui::Answer ask(QWidget *, const QString &text, const QString &title, bool) override
+    {
+        shown.push_back({"ask", text, title});
+        return pop(answers, ui::Answer::Yes);
+    }
+    std::optional<QString> inputText(QWidget *, const QString &title, const QString &label, const QString &) override
+    {
+        shown.push_back({"input", label, title});
+        return pop(inputs, std::optional<QString>());
+    }
+    QString openFile(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        shown.push_back({"open", {}, title});
+        return pop(paths, QString());
+    }
+    QString saveFile(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        shown.push_back({"save", {}, title});
+        return pop(paths, QString());
+    }
+    QString folder(QWidget *, const QString &title, const QString &) override
+    {
+        shown.push_back({"folder", {}, title});
+        return pop(paths, QString());
+    }
+
+    struct Guard {
+        ~Guard() { ui::Dialogs::install(nullptr); }
+    };
+    // Installs a fresh script; keep the guard alive for the test's duration.
+    static std::pair<ScriptedDialogs *, std::unique_ptr<Guard>> install()
+    {
+        auto owned = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs *raw = owned.get();
+        ui::Dialogs::install(std::move(owned));
+        return {raw, std::make_unique<Guard>()};
+    }
+
+private:
+    template <typename T>
+    static T pop(std::deque<T> &queue, T fallback)
+    {
+        if (queue.empty())
+            return fallback;
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};
+
+} // namespace orvo::test
