@@ -1,2 +1,22 @@
+#include "app/autostart.h"
+#include "app/sidebarwindow.h"
+#include "core/appstate.h"
+#include "core/rundir.h"
+#include "ui/bringtofront.h"
+
 #include <QApplication>
-int main(int argc, char **argv) { QApplication app(argc, argv); return 0; }
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvo"));
+    // The sidebar hides in the tray; hidden windows must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    orvo::setRunDirectory(QCoreApplication::applicationDirPath());
+    orvo::appState() = orvo::AppState{};
+
+    orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
+    orvo::ui::setTopmost(&sidebar, true);
+    sidebar.show();
+    return QApplication::exec();
+}

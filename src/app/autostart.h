@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace orvo {
+
+// Where the "start with the computer" entry lives. It holds the full path of
+// the executable while autostart is on and the empty text while it is off (the
+// entry itself stays).
+class AutostartStore {
+public:
+    virtual ~AutostartStore() = default;
+    virtual QString read() const = 0;
+    virtual Status write(const QString &command) = 0;
+};
+
+// The freedesktop autostart entry "orvo.desktop" in $XDG_CONFIG_HOME/autostart
+// (default ~/.config/autostart). Off is written as Hidden=true with an empty
+// command.
+class XdgAutostart : public AutostartStore {
+public:
+    explicit XdgAutostart(QString directory = defaultDirectory());
+    QString read() const override;
+    Status write(const QString &command) override;
+
+    QString filePath() const;
+    static QString defaultDirectory();
+
+private:
+    QString m_directory;
+};
+
+// The executable's own path, as the autostart entry must name it.
+QString autostartCommand();
+
+} // namespace orvo

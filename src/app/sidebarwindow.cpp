@@ -1,0 +1,604 @@
+#include "app/sidebarwindow.h"
+
+#include "app/aboutwindow.h"
+#include "app/autostart.h"
+#include "app/exitprogram.h"
+#include "app/miniwindow.h"
+#include "app/sidebarlogic.h"
+#include "app/traymenu.h"
+#include "core/appstate.h"
+#include "core/rundir.h"
+#include "core/settings.h"
+#include "ui/bringtofront.h"
+#include "ui/dragmover.h"
+#include "ui/shapedwindow.h"
+#include "ui/statustip.h"
+#include "ui_sidebarwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+namespace orvo {
+
+namespace {
+const char *const TrayTip = "Orvo超级工具箱1.0";
+
+struct Hotspot {
+    int panel;
+    const char *hint;
+};
+// Hotspots 1 to 5: the panel each shows (0: the about window) and its hint.
+const Hotspot Hotspots[] = {{1, "快速启动工具 :::"}, {3, "网络工具 :::"}, {4, "电脑工具 :::"}, {2, "常用工具 :::"},
+                            {0, "关于Orvo :::"}};
+} // namespace
+
+struct SidebarWindow::ScrollParts {
+    ui::PictureButton *thumb;
+    QWidget *panel;
+    QWidget *viewport;
+    QWidget *content;
+};
+
+std::function<void(SidebarWindow &)> &SidebarWindow::launchTreeFiller()
+{
+    static std::function<void(SidebarWindow &)> filler;
+    return filler;
+}
+
+SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
+    setFixedWidth(sidebar::Width);
+    setMinimumHeight(sidebar::MinimumHeight);
+    setMouseTracking(true);
+    m_mover = new ui::DragMover(this);
+    m_scrollTimer.setObjectName(QStringLiteral("时钟_模拟滚动条控制"));
+    m_scrollTimer.setInterval(100);
+    m_reminderTimer.setObjectName(QStringLiteral("时钟_闹铃备忘提醒"));
+    m_reminderTimer.setInterval(1000);
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { scrollTick(QCursor::pos().y()); });
+    connect(&m_reminderTimer, &QTimer::timeout, this, &SidebarWindow::reminderTick);
+    setUpRouting();
+    connectControls();
+    runCreatedHandler();
+}
+
+SidebarWindow::~SidebarWindow() = default;
+
+QTreeWidget *SidebarWindow::quickLaunchTree() const { return m_ui->树型框_快速启动; }
+QTreeWidget *SidebarWindow::commonToolsTree() const { return m_ui->树型框_常规启动; }
+
+void SidebarWindow::runCreatedHandler()
+{
+    setUpTray();
+    appState().QuickLaunchCatalogPath = dataPath(QStringLiteral("\\MainUsedFiles.xml"));
+    if (launchTreeFiller())
+        launchTreeFiller()(*this);
+    if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
+        openMiniWindow();
+    appState().KeepMiniOnTop = true;
+    if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
+        first->setExpanded(true);
+    m_ui->树型框_快速启动->expandAll();
+    ShowPanel(4, m_ui->热点按钮_3);
+    recordLayoutMargins();
+    if (QAction *autostartEntry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动")))
+        autostartEntry->setChecked(m_autostart && m_autostart->read() == autostartCommand());
+    QCoreApplication::processEvents();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    setGeometry(0, 0, sidebar::Width, screenRect.height() - 28);
+    m_reminderTimer.start();
+}
+
+void SidebarWindow::setUpTray()
+{
+    m_menu = buildTrayMenu(this, [this](const QString &text) { chooseMenuEntry(text); });
+    // Whenever a menu of the sidebar closes, the mini window may go back on top.
+    const auto keepMiniOnTop = [] { appState().KeepMiniOnTop = true; };
+    connect(m_menu, &QMenu::aboutToHide, this, keepMiniOnTop);
+    for (QMenu *sub : m_menu->findChildren<QMenu *>())
+        connect(sub, &QMenu::aboutToHide, this, keepMiniOnTop);
+
+    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")), this);
+    m_tray->setObjectName(QStringLiteral("托盘图标"));
+    m_tray->setToolTip(QString::fromUtf8(TrayTip));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            ToggleSidebar();
+        else if (reason == QSystemTrayIcon::Context)
+            popUpTrayMenu(QCursor::pos());
+    });
+    m_tray->show();
+    QPointer<QSystemTrayIcon> tray = m_tray;
+    setExitCleanup([tray] {
+        if (tray)
+            tray->hide();
+    });
+}
+
+void SidebarWindow::setUpRouting()
+{
+    m_router = new ToolRouter({[this] { minimiseToTray(); }, [this] { showFromTray(); }}, this);
+    ToolRouter::ToolSpec calendar;
+    calendar.single = true;
+    m_router->define(Tool::Calendar, calendar);
+    ToolRouter::ToolSpec login;
+    // The login window hands over to the disk or the mailer; it brings the
+    // sidebar back only when neither of them is open.
+    login.closeRuleApplies = [this] { return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender); };
+    m_router->define(Tool::Login, login);
+}
+
+void SidebarWindow::connectControls()
+{
+    auto &ui = *m_ui;
+    ui::PictureButton *hotspots[] = {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5};
+    for (int i = 0; i < 5; ++i) {
+        ui::PictureButton *button = hotspots[i];
+        const Hotspot spot = Hotspots[i];
+        connect(button, &ui::PictureButton::hovered, this,
+                [this, spot] { ui::StatusTip(QString::fromUtf8(spot.hint), m_ui->标签_说明显示); });
+        connect(button, &QAbstractButton::clicked, this, [this, button, spot] {
+            if (spot.panel == 0)
+                openAboutWindow();
+            else
+                ShowPanel(spot.panel, button);
+        });
+    }
+    connect(ui.图形按钮_最小化, &QAbstractButton::clicked, this, &SidebarWindow::minimiseToTray);
+    connect(ui.图形按钮_关闭窗口, &QAbstractButton::clicked, this, [] { ExitProgram(); });
+
+    const std::pair<ui::PictureButton *, Tool> toolButtons[] = {
+        {ui.图形按钮_riRe, Tool::Login},          {ui.图形按钮_dede, Tool::Login},
+        {ui.图形按钮_全能搜索, Tool::WebSearch},  {ui.图形按钮_天气预报, Tool::Weather},
+        {ui.图形按钮_进程管理器, Tool::ProcessManager}, {ui.图形按钮_光驱小管家, Tool::CdDrive},
+        {ui.图形按钮_亲密日记薄, Tool::Diary},    {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
+        {ui.图形按钮_注册表备份专家, Tool::RegistryBackup}};
+    for (auto [button, tool] : toolButtons) {
+        connect(button, &QAbstractButton::clicked, this, [this, button, tool] {
+            if (button == m_ui->图形按钮_riRe || button == m_ui->图形按钮_dede)
+                appState().LoginTarget = button == m_ui->图形按钮_riRe ? 0 : 1;
+            m_router->openFromSidebar(tool);
+        });
+    }
+    const std::pair<ui::PictureButton *, int> calendarButtons[] = {
+        {ui.图形按钮_日历薄, 0}, {ui.图形按钮_闹铃设定, 1}, {ui.图形按钮_备忘录, 2}};
+    for (auto [button, mode] : calendarButtons)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, mode = mode] { m_router->openFromSidebar(Tool::Calendar, mode); });
+
+    connect(ui.按钮_项目设置, &QAbstractButton::clicked, this, [this] {
+        appState().ManagerMode = 0;
+        m_router->openFromSidebar(Tool::LauncherManager);
+    });
+    connect(ui.按钮_常用工具设置, &QAbstractButton::clicked, this, [this] {
+        appState().ManagerMode = 1;
+        m_router->openFromSidebar(Tool::LauncherManager);
+    });
+    ui.按钮_运行程序->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui.按钮_全部展开->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    ui.按钮_全部收拢->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    ui.按钮_项目设置->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(ui.按钮_全部展开, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::expandAll);
+    connect(ui.按钮_全部收拢, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::collapseAll);
+
+    // Scroll thumbs and tracks.
+    connect(ui.图形按钮_模拟滚动条1, &QAbstractButton::pressed, this, [this] { pressThumb(1, QCursor::pos().y()); });
+    connect(ui.图形按钮_模拟滚动条2, &QAbstractButton::pressed, this, [this] { pressThumb(3, QCursor::pos().y()); });
+    connect(ui.图形按钮_模拟滚动条1, &QAbstractButton::released, this, &SidebarWindow::releaseThumb);
+    connect(ui.图形按钮_模拟滚动条2, &QAbstractButton::released, this, &SidebarWindow::releaseThumb);
+
+    for (QWidget *w : {static_cast<QWidget *>(ui.标签_背景_滚动条1), static_cast<QWidget *>(ui.标签_背景_滚动条2),
+                       static_cast<QWidget *>(ui.标签_窗口缩放控制), static_cast<QWidget *>(ui.透明标签2),
+                       static_cast<QWidget *>(ui.标签_背景), static_cast<QWidget *>(ui.标签_超级工具图),
+                       static_cast<QWidget *>(ui.图形按钮_模拟滚动条1), static_cast<QWidget *>(ui.图形按钮_模拟滚动条2)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+    ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
+{
+    auto &ui = *m_ui;
+    for (ui::PictureButton *b : {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5})
+        b->setNormalPicture(b->disabledPicture());
+    if (hotspot)
+        hotspot->setNormalPicture(hotspot->hotPicture());
+
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开,
+                                                       ui.按钮_全部收拢, ui.树型框_快速启动, ui.外形框_超级工具显示区,
+                                                       ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具,
+                                                       ui.树型框_常规启动, ui.按钮_常用工具设置})
+        w->hide();
+    for (QWidget *w : {ui.外形框_超级工具显示区, ui.外形框_超级网络工具, ui.外形框_超级电脑工具})
+        w->setEnabled(false);
+    ui.标签_标题显示->setText(QString());
+
+    const auto showEnabled = [](std::initializer_list<QWidget *> widgets) {
+        for (QWidget *w : widgets) {
+            w->setEnabled(true);
+            w->show();
+        }
+    };
+    const auto banner = [&](const char *name) {
+        ui.标签_超级工具图->setPixmap(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)))
+                                        .pixmap(ui.标签_超级工具图->size()));
+    };
+    switch (panel) {
+    case 1:
+        showEnabled({ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动});
+        break;
+    case 2:
+        showEnabled({ui.外形框_超级工具显示区, ui.树型框_常规启动, ui.标签_超级工具图, ui.按钮_常用工具设置});
+        ui.标签_标题显示->setText(QStringLiteral("常 用 工 具"));
+        banner("banner_common");
+        break;
+    case 3:
+        showEnabled({ui.外形框_超级网络工具, ui.标签_超级工具图});
+        ui.图形按钮_模拟滚动条1->move(ui.图形按钮_模拟滚动条1->x(), sidebar::ThumbTopMin);
+        ui.外形框_超级网络工具背景2->move(ui.外形框_超级网络工具背景2->x(), 0);
+        banner("banner_network");
+        break;
+    case 4:
+        showEnabled({ui.外形框_超级电脑工具, ui.标签_超级工具图});
+        ui.图形按钮_模拟滚动条2->move(ui.图形按钮_模拟滚动条2->x(), sidebar::ThumbTopMin);
+        ui.外形框_超级网络工具背景1->move(ui.外形框_超级网络工具背景1->x(), 0);
+        banner("banner_computer");
+        break;
+    default:
+        return;
+    }
+    ui.标签_标题显示->setStyleSheet(QStringLiteral(
+        "QLabel { border-image: url(:/shell/title.svg); color: white; font-weight: bold; font-size: 14px; }"));
+}
+
+SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const
+{
+    auto &ui = *m_ui;
+    if (which == 1)
+        return {ui.图形按钮_模拟滚动条1, ui.外形框_超级网络工具, ui.外形框_超级网络工具背景, ui.外形框_超级网络工具背景2};
+    return {ui.图形按钮_模拟滚动条2, ui.外形框_超级电脑工具, ui.外形框_超级网络工具背景3, ui.外形框_超级网络工具背景1};
+}
+
+void SidebarWindow::pressThumb(int which, int mouseY)
+{
+    AppState &st = appState();
+    st.ScrollDragging = true;
+    const ScrollParts parts = scrollParts(which);
+    st.ScrollDrag.GrabOffset = mouseY - mapToGlobal(QPoint(0, 0)).y() - parts.panel->y() - parts.thumb->y();
+    st.ActiveScrollBar = which;
+    m_scrollTimer.start(100);
+}
+
+void SidebarWindow::pressTrack(int which)
+{
+    AppState &st = appState();
+    st.ScrollDrag.GrabOffset = 5;
+    st.ActiveScrollBar = which;
+    st.ScrollDragging = true;
+    m_scrollTimer.start(100);
+}
+
+void SidebarWindow::releaseThumb() { appState().ScrollDragging = false; }
+
+void SidebarWindow::releaseTrack() { m_scrollTimer.stop(); }
+
+void SidebarWindow::scrollTick(int mouseY)
+{
+    AppState &st = appState();
+    const ScrollParts parts = scrollParts(st.ActiveScrollBar == 1 ? 1 : 3);
+    st.ScrollDrag.ThumbOffset =
+        sidebar::thumbOffsetFor(mouseY, mapToGlobal(QPoint(0, 0)).y(), parts.panel->y(), st.ScrollDrag.GrabOffset);
+    const int thumbTop = sidebar::thumbTopFor(st.ScrollDrag.ThumbOffset);
+    parts.thumb->move(parts.thumb->x(), thumbTop);
+    parts.content->move(parts.content->x(),
+                        sidebar::contentTopFor(parts.content->height(), parts.viewport->height(), thumbTop));
+    if (!st.ScrollDragging)
+        m_scrollTimer.stop();
+}
+
+void SidebarWindow::updateDragSwitch(QObject *hovered)
+{
+    auto &ui = *m_ui;
+    bool on = false;
+    if (hovered == this || hovered == ui.标签_背景 || hovered == ui.标签_超级工具图)
+        on = true;
+    else if (hovered == ui.图形按钮_模拟滚动条1 || hovered == ui.图形按钮_模拟滚动条2 || hovered == ui.标签_背景_滚动条2 ||
+             hovered == ui.标签_窗口缩放控制 || hovered == ui.透明标签2 || hovered == ui.标签_背景_滚动条1)
+        on = false;
+    else
+        return;
+    if (m_mover->dragEnabled() != on)
+        m_mover->setDragEnabled(on);
+}
+
+void SidebarWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    updateDragSwitch(this);
+    QWidget::mouseMoveEvent(event);
+}
+
+bool SidebarWindow::handleGripPress(QObject *watched, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (watched != m_ui->标签_窗口缩放控制 && watched != m_ui->透明标签2)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        // The window manager's own sizing by the bottom edge; by hand without one.
+        if (windowHandle() && windowHandle()->startSystemResize(Qt::BottomEdge))
+            return true;
+        m_gripDragging = true;
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && m_gripDragging) {
+        resize(width(), mouse->globalPosition().toPoint().y() - mapToGlobal(QPoint(0, 0)).y());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && m_gripDragging) {
+        m_gripDragging = false;
+        return true;
+    }
+    return false;
+}
+
+bool SidebarWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    auto &ui = *m_ui;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        updateDragSwitch(watched);
+        break;
+    default:
+        break;
+    }
+    if (handleGripPress(watched, event))
+        return true;
+    if (watched == ui.标签_背景_滚动条1 || watched == ui.标签_背景_滚动条2) {
+        const int which = watched == ui.标签_背景_滚动条2 ? 1 : 3;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            pressTrack(which);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            releaseTrack();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    if (auto snapped = sidebar::snapStep(x(), y(), width(), screenRect.width()))
+        move(*snapped); // raises the event again, so corners snap in two steps
+    if (isMinimized())
+        hide();
+}
+
+void SidebarWindow::recordLayoutMargins()
+{
+    auto &ui = *m_ui;
+    auto &m = appState().LayoutMargins;
+    const int h = height();
+    m[1] = h - ui.标签_窗口缩放控制->y();
+    m[2] = h - ui.外形框_超级电脑工具->height();
+    m[3] = h - ui.外形框_超级网络工具->height();
+    m[4] = h - ui.外形框_超级网络工具背景->height();
+    m[5] = h - ui.外形框_超级网络工具背景3->height();
+    m[6] = h - ui.树型框_快速启动->height();
+    m[7] = h - ui.树型框_常规启动->height();
+    m[8] = h - ui.标签_说明显示->y();
+    m[9] = h - ui.外形框_超级工具显示区->height();
+}
+
+void SidebarWindow::applyLayoutMargins()
+{
+    auto &ui = *m_ui;
+    const auto &m = appState().LayoutMargins;
+    const int h = height();
+    const auto setTop = [](QWidget *w, int top) { w->move(w->x(), top); };
+    const auto setHeight = [](QWidget *w, int height) { w->resize(w->width(), std::max(0, height)); };
+    setTop(ui.标签_背景, h - ui.标签_背景->height() + 1);
+    setTop(ui.透明标签2, h - ui.透明标签2->height() - 2);
+    if (m[1] == 0 && m[2] == 0)
+        return; // not recorded yet
+    setTop(ui.标签_窗口缩放控制, h - m[1]);
+    setHeight(ui.外形框_超级电脑工具, h - m[2]);
+    setHeight(ui.外形框_超级网络工具, h - m[3]);
+    setHeight(ui.外形框_超级网络工具背景, h - m[4]);
+    setHeight(ui.外形框_超级网络工具背景3, h - m[5]);
+    setHeight(ui.树型框_快速启动, h - m[6]);
+    setHeight(ui.树型框_常规启动, h - m[7]);
+    setTop(ui.标签_说明显示, h - m[8]);
+    setHeight(ui.外形框_超级工具显示区, h - m[9]);
+}
+
+void SidebarWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (height() < sidebar::MinimumHeight) {
+        resize(width(), sidebar::MinimumHeight);
+        return;
+    }
+    applyLayoutMargins();
+    setMask(ui::roundedRegion(rect(), sidebar::CornerEllipse, sidebar::CornerEllipse));
+}
+
+void SidebarWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+}
+
+void SidebarWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the sidebar by any means ends the program.
+    event->ignore();
+    ExitProgram();
+}
+
+void SidebarWindow::paintEvent(QPaintEvent *)
+{
+    static QSvgRenderer background(QStringLiteral(":/shell/sidebar_bg.svg"));
+    QPainter painter(this);
+    if (background.isValid())
+        background.render(&painter, QRectF(rect()));
+    else
+        painter.fillRect(rect(), QColor(0x1d, 0x4e, 0x89));
+}
+
+void SidebarWindow::minimiseToTray()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+}
+
+void SidebarWindow::showFromTray()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void SidebarWindow::ToggleSidebar()
+{
+    if (isHidden())
+        showFromTray();
+    else
+        minimiseToTray();
+}
+
+void SidebarWindow::popUpTrayMenu(const QPoint &at) { m_menu->popup(at); }
+
+void SidebarWindow::openAboutWindow()
+{
+    if (m_about)
+        return;
+    auto *about = new AboutWindow(this);
+    m_about = about;
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
+}
+
+void SidebarWindow::openMiniWindow()
+{
+    if (m_mini)
+        return;
+    auto *mini = new MiniWindow(this);
+    m_mini = mini;
+    connect(mini, &MiniWindow::doubleClicked, this, &SidebarWindow::ToggleSidebar);
+    connect(mini, &MiniWindow::menuRequested, this, [this](const QPoint &at) {
+        appState().KeepMiniOnTop = false;
+        popUpTrayMenu(at);
+    });
+    mini->show();
+}
+
+void SidebarWindow::closeMiniWindow()
+{
+    if (m_mini)
+        m_mini->close();
+}
+
+void SidebarWindow::reminderTick()
+{
+    for (const auto &hook : m_tickHooks)
+        hook();
+    if (m_mini && appState().KeepMiniOnTop) {
+        // Switching topmost off and on puts it back above other topmost windows.
+        ui::setTopmost(m_mini, false);
+        ui::setTopmost(m_mini, true);
+    }
+}
+
+void SidebarWindow::toggleAutostart()
+{
+    QAction *entry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动"));
+    // The action toggled its own check mark already when it was triggered.
+    const bool on = entry->isChecked();
+    if (m_autostart)
+        (void)m_autostart->write(on ? autostartCommand() : QString()); // a failed write is not reported
+}
+
+void SidebarWindow::chooseRegistryAction(int action)
+{
+    appState().RegistryStartAction = action;
+    appState().OpenedFromTray(Tool::RegistryBackup) = true;
+    m_router->openOwned(Tool::RegistryBackup, this);
+}
+
+void SidebarWindow::chooseMenuEntry(const QString &text)
+{
+    const auto is = [&text](const char *name) { return text == QString::fromUtf8(name); };
+    ToolRouter &r = *m_router;
+    AppState &st = appState();
+    if (is("显示/隐藏主界面"))
+        ToggleSidebar();
+    else if (is("riRe") || is("dede")) {
+        st.LoginTarget = is("riRe") ? 0 : 1;
+        st.OpenedFromTray(is("riRe") ? Tool::NetDisk : Tool::MailSender) = true;
+        r.openFromTray(Tool::Login);
+    } else if (is("全能搜索"))
+        r.openFromTray(Tool::WebSearch);
+    else if (is("天气预报"))
+        r.openFromTray(Tool::Weather);
+    else if (is("进程管理器"))
+        r.openFromTray(Tool::ProcessManager);
+    else if (is("光驱小管家"))
+        r.openFromTray(Tool::CdDrive);
+    else if (is("亲密日记薄") || is("写日记"))
+        r.openFromTray(Tool::Diary);
+    else if (is("显示日历薄") || is("看日历"))
+        r.openFromTray(Tool::Calendar, 0);
+    else if (is("闹铃设定"))
+        r.openFromTray(Tool::Calendar, 1);
+    else if (is("我的备忘录"))
+        r.openFromTray(Tool::Calendar, 2);
+    else if (is("数据库浏览器"))
+        r.openFromTray(Tool::DatabaseBrowser);
+    else if (is("注册表备份专家")) {
+        st.RegistryStartAction = 0;
+        r.openFromTray(Tool::RegistryBackup);
+    } else if (is("显示/隐藏小窗口"))
+        m_mini ? closeMiniWindow() : openMiniWindow();
+    else if (is("跟随电脑启动"))
+        toggleAutostart();
+    else if (is("快速启动设定") || is("常用工具设定")) {
+        st.ManagerMode = is("快速启动设定") ? 0 : 1;
+        r.openFromTray(Tool::LauncherManager);
+    } else if (is("邮箱帐号设定"))
+        Q_EMIT mailAccountsRequested();
+    else if (is("打开光驱") || is("关闭光驱") || is("浏览光盘内容"))
+        Q_EMIT cdActionRequested(text);
+    else if (is("备份注册表"))
+        chooseRegistryAction(32);
+    else if (is("恢复注册表"))
+        chooseRegistryAction(64);
+    else if (is("关于Orvo"))
+        openAboutWindow();
+    else if (is("退出Orvo工具箱"))
+        ExitProgram();
+}
+
+} // namespace orvo

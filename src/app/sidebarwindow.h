@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/miniwindow.h"
+#include "app/toolrouter.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QTreeWidget;
+
+namespace Ui {
+class SidebarWindow;
+}
+
+namespace orvo {
+
+class AutostartStore;
+class MiniWindow;
+namespace ui {
+class DragMover;
+class PictureButton;
+} // namespace ui
+
+// The main window: a narrow sidebar docked at the left screen edge with four
+// panels, a tray icon and the tray menu.
+class SidebarWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent = nullptr);
+    ~SidebarWindow() override;
+
+    // Panel 1 quick launch, 2 common tools, 3 network tools, 4 computer tools.
+    void ShowPanel(int panel, ui::PictureButton *hotspot);
+    void ToggleSidebar();
+    void minimiseToTray();
+    void showFromTray();
+
+    // Simulated scroll bars; which: 1 network tools, 3 computer tools.
+    void pressThumb(int which, int mouseY);
+    void pressTrack(int which);
+    void releaseThumb();
+    void releaseTrack();
+    void scrollTick(int mouseY);
+
+    void chooseMenuEntry(const QString &text);
+    void openMiniWindow();
+    void closeMiniWindow();
+    MiniWindow *miniWindow() const { return m_mini.data(); }
+    void popUpTrayMenu(const QPoint &at);
+    void openAboutWindow();
+    // The about window while it is open.
+    QWidget *aboutWindow() const { return m_about.data(); }
+
+    ToolRouter &router() { return *m_router; }
+    QMenu *trayMenu() const { return m_menu; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    QTreeWidget *quickLaunchTree() const;
+    QTreeWidget *commonToolsTree() const;
+
+    // Extra work of the reminder timer (the calendar's checks).
+    void addReminderTickHook(std::function<void()> hook) { m_tickHooks.push_back(std::move(hook)); }
+    void reminderTick();
+
+    // Fills the two launch trees; replaced when the launcher is built in.
+    static std::function<void(SidebarWindow &)> &launchTreeFiller();
+
+Q_SIGNALS:
+    // "邮箱帐号设定": the account window opens modal, the sidebar stays as it is.
+    void mailAccountsRequested();
+    // "打开光驱", "关闭光驱", "浏览光盘内容": the CD drive's actions, no window.
+    void cdActionRequested(const QString &entry);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct ScrollParts;
+    ScrollParts scrollParts(int which) const;
+    void runCreatedHandler();
+    void setUpTray();
+    void setUpRouting();
+    void connectControls();
+    void recordLayoutMargins();
+    void applyLayoutMargins();
+    void updateDragSwitch(QObject *hovered);
+    void toggleAutostart();
+    void chooseRegistryAction(int action);
+    bool handleGripPress(QObject *watched, QEvent *event);
+
+    std::unique_ptr<Ui::SidebarWindow> m_ui;
+    std::unique_ptr<AutostartStore> m_autostart;
+    ToolRouter *m_router = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_menu = nullptr;
+    ui::DragMover *m_mover = nullptr;
+    QPointer<MiniWindow> m_mini;
+    QPointer<QWidget> m_about;
+    QTimer m_scrollTimer;
+    QTimer m_reminderTimer;
+    std::vector<std::function<void()>> m_tickHooks;
+    bool m_gripDragging = false;
+    bool m_adjustingSize = false;
+};
+
+} // namespace orvo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/appstate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace orvo {
+
+// Knows every tool window: how to make it, whether it is open, and what the
+// sidebar does while it is open and when it closes.
+//
+// Opening from the sidebar hides the sidebar first; opening from the tray menu
+// also marks the window OpenedFromTray. When a tool window closes, a window
+// opened from the tray clears its mark and leaves the sidebar hidden; any other
+// brings the sidebar back.
+class ToolRouter : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> hideSidebar;
+        std::function<void()> showSidebar;
+    };
+
+    struct ToolSpec {
+        std::function<QWidget *(QWidget *owner)> make;
+        // Runs when the window closes and the sidebar comes back (e.g. refresh).
+        std::function<void()> afterShowingSidebar;
+        // The close rule applies only while this says so (default: always).
+        std::function<bool()> closeRuleApplies;
+        // Switches an open window to a mode (the calendar's pages).
+        std::function<void(QWidget *, int)> switchMode;
+        // Only one window of this tool may exist; opening again switches its mode.
+        bool single = false;
+    };
+
+    explicit ToolRouter(Hooks hooks, QObject *parent = nullptr);
+
+    void define(Tool tool, ToolSpec spec);
+    const ToolSpec &spec(Tool tool) const { return m_specs[index(tool)]; }
+
+    // Sidebar opening: hide the sidebar, open the window (not modal, no owner).
+    QWidget *openFromSidebar(Tool tool, int mode = 0);
+    // Tray opening: mark OpenedFromTray, then the sidebar opening.
+    QWidget *openFromTray(Tool tool, int mode = 0);
+    // Opening owned by a window, leaving the sidebar as it is (registry actions).
+    QWidget *openOwned(Tool tool, QWidget *owner);
+
+    QWidget *window(Tool tool) const { return m_windows[index(tool)].data(); }
+    bool isOpen(Tool tool) const { return window(tool) != nullptr; }
+
+Q_SIGNALS:
+    void toolOpened(orvo::Tool tool, QWidget *window);
+
+private:
+    static size_t index(Tool tool) { return static_cast<size_t>(tool); }
+    QWidget *open(Tool tool, QWidget *owner, int mode);
+    void closed(Tool tool);
+
+    Hooks m_hooks;
+    std::array<ToolSpec, ToolCount> m_specs;
+    std::array<QPointer<QWidget>, ToolCount> m_windows;
+};
+
+// A tool window whose own part of the program is not built yet.
+QWidget *makePlaceholderWindow(const QString &caption, QWidget *owner);
+
+// The caption of each tool's window.
+QString toolCaption(Tool tool);
+
+} // namespace orvo
