@@ -1,0 +1,345 @@
+#include "mail/headertext.h"
+
+#include "core/gbk.h"
+
+#include <QList>
+#include <QStringDecoder>
+
+#include <glib.h>
+
+#include <map>
+
+namespace orvo::mail {
+
+namespace {
+
+constexpr int MaxLine = 76;
+constexpr int MaxWord = 75;
+const QByteArray WordPrefix = "=?gb2312?B?";
+const QByteArray WordSuffix = "?=";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+QByteArray decodeQ(const QByteArray &text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '_') {
+            out.append(' ');
+        } else if (c == '=' && i + 2 < text.size()) {
+            bool ok = false;
+            const int value = text.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(value));
+                i += 2;
+            } else {
+                out.append(c);
+            }
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString decodeRawText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return gbk::decode(bytes);
+}
+
+struct EncodedWord {
+    qsizetype begin = 0;
+    qsizetype end = 0; // one past the closing "?="
+    QByteArray charset;
+    QByteArray bytes;
+};
+
+// The encoded word starting at pos, if one does.
+std::optional<EncodedWord> encodedWordAt(const QByteArray &raw, qsizetype pos)
+{
+    if (!raw.mid(pos).startsWith("=?"))
+        return std::nullopt;
+    const qsizetype q1 = raw.indexOf('?', pos + 2);
+    if (q1 < 0 || q1 + 2 >= raw.size() || raw[q1 + 2] != '?')
+        return std::nullopt;
+    const char encoding = char(QChar::toUpper(uint(uchar(raw[q1 + 1]))));
+    if (encoding != 'B' && encoding != 'Q')
+        return std::nullopt;
+    const qsizetype close = raw.indexOf("?=", q1 + 3);
+    if (close < 0)
+        return std::nullopt;
+    const QByteArray charset = raw.mid(pos + 2, q1 - pos - 2);
+    const QByteArray text = raw.mid(q1 + 3, close - q1 - 3);
+    for (const char c : charset + text) {
+        if (isBlank(c))
+            return std::nullopt;
+    }
+    EncodedWord word;
+    word.begin = pos;
+    word.end = close + 2;
+    word.charset = charset.left(charset.indexOf('*') < 0 ? charset.size() : charset.indexOf('*')).toLower();
+    word.bytes = encoding == 'B' ? QByteArray::fromBase64(text) : decodeQ(text);
+    return word;
+}
+
+bool isPhraseSafe(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+        return false;
+    static const QString specials = QStringLiteral("()<>[]:;@\\,\"=?");
+    return !specials.contains(c);
+}
+
+} // namespace
+
+bool isGbFamilyCharset(const QByteArray &charset)
+{
+    static const QList<QByteArray> names = {"gb2312",   "gbk",         "x-gbk", "cp936",      "euc-cn",
+                                            "x-euc-cn", "gb18030",     "ms936", "windows-936", "csgb2312",
+                                            "gb_2312-80", "cn-gb",     "x-cp936"};
+    return names.contains(charset.trimmed().toLower());
+}
+
+QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
+{
+    const QByteArray name = charset.trimmed().toLower();
+    if (name.isEmpty() || isGbFamilyCharset(name))
+        return gbk::decode(bytes);
+    if (name == "utf-8" || name == "utf8")
+        return QString::fromUtf8(bytes);
+    if (name == "us-ascii" || name == "ascii" || name == "iso-8859-1" || name == "latin1")
+        return QString::fromLatin1(bytes);
+    gsize written = 0;
+    GError *error = nullptr;
+    gchar *utf8 = g_convert(bytes.constData(), bytes.size(), "UTF-8", name.constData(), nullptr, &written, &error);
+    if (!utf8) {
+        g_clear_error(&error);
+        return gbk::decode(bytes);
+    }
+    QString text = QString::fromUtf8(utf8, qsizetype(written));
+    g_free(utf8);
+    return text;
+}
+
+QByteArray unfoldHeader(const QByteArray &raw)
+{
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' || c == '\n')
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+QString decodeHeaderText(const QByteArray &raw)
+{
+    const QByteArray value = unfoldHeader(raw);
+    QString text;
+    QByteArray plain;         // raw text waiting to be decoded
+    QByteArray pendingBytes;  // adjacent encoded words of one charset
+    QByteArray pendingCharset;
+    auto flushWords = [&] {
+        if (!pendingBytes.isEmpty())
+            text += decodeCharset(pendingBytes, pendingCharset);
+        pendingBytes.clear();
+    };
+    qsizetype pos = 0;
+    bool lastWasWord = false;
+    while (pos < value.size()) {
+        std::optional<EncodedWord> word = encodedWordAt(value, pos);
+        if (!word) {
+            plain.append(value[pos++]);
+            continue;
+        }
+        // Blanks between two encoded words are not part of the text.
+        const bool onlyBlanks = std::all_of(plain.begin(), plain.end(), isBlank);
+        if (!(lastWasWord && onlyBlanks)) {
+            flushWords();
+            text += decodeRawText(plain);
+        } else if (word->charset != pendingCharset) {
+            flushWords();
+        }
+        plain.clear();
+        pendingCharset = word->charset;
+        pendingBytes += word->bytes;
+        lastWasWord = true;
+        pos = word->end;
+    }
+    flushWords();
+    text += decodeRawText(plain);
+    return text;
+}
+
+QByteArray encodeGb2312Words(const QString &text, int lineUsed)
+{
+    const QByteArray bytes = gbk::encode(text);
+    QByteArray out;
+    int used = lineUsed;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const int room = std::min(MaxWord, MaxLine - used) - int(WordPrefix.size() + WordSuffix.size());
+        const qsizetype budget = std::max(4, room) / 4 * 3;
+        qsizetype take = 0;
+        while (pos + take < bytes.size()) {
+            const int length = gbk::charLengthAt(bytes, pos + take);
+            if (take + length > budget && take > 0)
+                break;
+            take += length;
+        }
+        if (!out.isEmpty())
+            out += "\r\n ";
+        const QByteArray word = WordPrefix + bytes.mid(pos, take).toBase64() + WordSuffix;
+        out += word;
+        used = 1 + int(word.size());
+        pos += take;
+        if (pos < bytes.size())
+            used = 1;
+    }
+    return out;
+}
+
+QByteArray encodeUnstructured(const QString &text, int lineUsed)
+{
+    QString clean = text;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool plainAscii = std::all_of(clean.begin(), clean.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+    });
+    if (plainAscii && !clean.contains(QStringLiteral("=?")) && clean.size() + lineUsed <= 900)
+        return clean.toLatin1();
+    return encodeGb2312Words(clean, lineUsed);
+}
+
+QByteArray encodeDisplayName(const QString &name, int lineUsed)
+{
+    if (std::all_of(name.begin(), name.end(), isPhraseSafe) && name.size() + lineUsed <= 900)
+        return name.toLatin1();
+    return encodeGb2312Words(name, lineUsed);
+}
+
+NamedAddress parseNamedAddress(const QString &text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('<'));
+    if (open < 0)
+        return {QString(), text.trimmed()};
+    qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+    if (close < 0)
+        close = text.size();
+    return {text.left(open).trimmed(), text.mid(open + 1, close - open - 1).trimmed()};
+}
+
+bool isUsableAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 254)
+        return false;
+    static const QString forbidden = QStringLiteral("<>()[],;:\\\" ");
+    return std::all_of(address.begin(), address.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f && !forbidden.contains(c);
+    });
+}
+
+QString senderDisplayName(const QByteArray &rawFrom)
+{
+    const QByteArray value = unfoldHeader(rawFrom).trimmed();
+    const qsizetype quote = value.indexOf('"');
+    const qsizetype closing = quote < 0 ? -1 : value.indexOf('"', quote + 1);
+    if (closing > quote)
+        return decodeHeaderText(value.mid(quote + 1, closing - quote - 1));
+    const qsizetype open = value.indexOf('<');
+    if (open < 0)
+        return decodeHeaderText(value);
+    const QByteArray name = value.left(open).trimmed();
+    if (name.isEmpty())
+        return senderAddress(rawFrom);
+    return decodeHeaderText(name);
+}
+
+QString senderAddress(const QByteArray &rawFrom)
+{
+    const QByteArray value = unfoldHeader(rawFrom).trimmed();
+    const qsizetype open = value.lastIndexOf('<');
+    if (open < 0)
+        return decodeHeaderText(value);
+    const qsizetype close = value.indexOf('>', open);
+    return decodeHeaderText(value.mid(open + 1, (close < 0 ? value.size() : close) - open - 1).trimmed());
+}
+
+std::optional<QString> headerParameter(const QByteArray &rawValue, const QByteArray &name)
+{
+    const QByteArray value = unfoldHeader(rawValue);
+    std::map<QByteArray, QByteArray> params; // attribute (lower case) -> raw value
+    qsizetype pos = value.indexOf(';');
+    while (pos >= 0 && pos < value.size()) {
+        ++pos;
+        while (pos < value.size() && isBlank(value[pos]))
+            ++pos;
+        const qsizetype equals = value.indexOf('=', pos);
+        const qsizetype semicolon = value.indexOf(';', pos);
+        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+            pos = semicolon;
+            continue;
+        }
+        const QByteArray attribute = value.mid(pos, equals - pos).trimmed().toLower();
+        pos = equals + 1;
+        while (pos < value.size() && isBlank(value[pos]))
+            ++pos;
+        QByteArray text;
+        if (pos < value.size() && value[pos] == '"') {
+            for (++pos; pos < value.size() && value[pos] != '"'; ++pos) {
+                if (value[pos] == '\\' && pos + 1 < value.size())
+                    ++pos;
+                text.append(value[pos]);
+            }
+            pos = value.indexOf(';', pos);
+        } else {
+            const qsizetype end = value.indexOf(';', pos);
+            text = value.mid(pos, end < 0 ? -1 : end - pos).trimmed();
+            pos = end;
+        }
+        params.emplace(attribute, text);
+    }
+
+    const QByteArray key = name.toLower();
+    // RFC 2231: name*=charset'language'%XX, or the continuations name*0*, name*1 ...
+    auto splitCharset = [](const QByteArray &encoded, QByteArray &charset) {
+        const qsizetype first = encoded.indexOf('\'');
+        const qsizetype second = first < 0 ? -1 : encoded.indexOf('\'', first + 1);
+        if (second < 0)
+            return QByteArray::fromPercentEncoding(encoded);
+        charset = encoded.left(first);
+        return QByteArray::fromPercentEncoding(encoded.mid(second + 1));
+    };
+    QByteArray charset;
+    if (auto it = params.find(key + "*"); it != params.end())
+        return decodeCharset(splitCharset(it->second, charset), charset);
+    QByteArray joined;
+    int index = 0;
+    for (;; ++index) {
+        const QByteArray base = key + "*" + QByteArray::number(index);
+        if (auto encoded = params.find(base + "*"); encoded != params.end())
+            joined += index == 0 ? splitCharset(encoded->second, charset)
+                                 : QByteArray::fromPercentEncoding(encoded->second);
+        else if (auto plainPart = params.find(base); plainPart != params.end())
+            joined += plainPart->second;
+        else
+            break;
+    }
+    if (index > 0)
+        return decodeCharset(joined, charset);
+    if (auto it = params.find(key); it != params.end())
+        return decodeHeaderText(it->second);
+    return std::nullopt;
+}
+
+} // namespace orvo::mail

@@ -1,0 +1,274 @@
+#include "mail/mailconnection.h"
+
+#include "mail/dotcodec.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace orvo::mail {
+
+namespace {
+
+// Waits are cut into slices so that a cancel request is seen quickly.
+constexpr int WaitSliceMs = 50;
+constexpr qint64 MaxQueuedWrite = 1 << 20;
+constexpr qsizetype ReadChunk = 256 * 1024;
+
+QString tlsErrorText(const QSslSocket &socket)
+{
+    QStringList reasons;
+    for (const QSslError &error : socket.sslHandshakeErrors())
+        reasons << error.errorString();
+    if (reasons.isEmpty())
+        reasons << socket.errorString();
+    return QStringLiteral("加密连接失败: %1").arg(reasons.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+MailConnection::MailConnection(MailSecurity security, const std::atomic<bool> *cancel)
+    : m_security(std::move(security)), m_cancel(cancel)
+{
+}
+
+MailConnection::~MailConnection()
+{
+    close();
+}
+
+Status MailConnection::fail(const QString &message)
+{
+    close();
+    return failure(message);
+}
+
+void MailConnection::close()
+{
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_buffer.clear();
+    m_readPos = 0;
+}
+
+bool MailConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool MailConnection::isEncrypted() const
+{
+    return m_socket && m_socket->isEncrypted();
+}
+
+bool MailConnection::isLoopback() const
+{
+    return m_socket && m_socket->peerAddress().isLoopback();
+}
+
+QByteArray MailConnection::localAddress() const
+{
+    if (!m_socket)
+        return "127.0.0.1";
+    const QHostAddress address = m_socket->localAddress();
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        bool mapped = false;
+        const quint32 ipv4 = address.toIPv4Address(&mapped);
+        if (mapped)
+            return QHostAddress(ipv4).toString().toLatin1();
+        return "IPv6:" + address.toString().toLatin1();
+    }
+    return address.toString().toLatin1();
+}
+
+bool MailConnection::passwordAllowed() const
+{
+    return mail::passwordAllowed(isEncrypted(), isLoopback(), m_security);
+}
+
+Status MailConnection::configureTls()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!m_security.extraCaCertificates.isEmpty())
+        config.addCaCertificates(m_security.extraCaCertificates);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket->setSslConfiguration(config);
+    m_socket->setPeerVerifyName(m_host);
+    return success();
+}
+
+Status MailConnection::open(const QString &host, int port, bool implicitTls, int timeoutMs)
+{
+    close();
+    if (port <= 0 || port > 65535)
+        return failure(QStringLiteral("端口号无效: %1").arg(port));
+    if (!QSslSocket::supportsSsl() && implicitTls)
+        return failure(QStringLiteral("系统不支持加密连接"));
+    m_host = host;
+    m_socket = std::make_unique<QSslSocket>();
+    m_socket->setReadBufferSize(4 * ReadChunk);
+    QDeadlineTimer deadline(timeoutMs);
+    if (implicitTls) {
+        configureTls();
+        m_socket->connectToHostEncrypted(host, quint16(port));
+    } else {
+        m_socket->connectToHost(host, quint16(port));
+    }
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("连接服务器 %1:%2 超时").arg(host).arg(port));
+        const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
+        if (!m_socket->waitForConnected(slice) && m_socket->state() == QAbstractSocket::UnconnectedState)
+            return fail(QStringLiteral("无法连接服务器 %1:%2: %3").arg(host).arg(port).arg(m_socket->errorString()));
+    }
+    if (!implicitTls)
+        return success();
+    while (!m_socket->isEncrypted()) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("加密连接超时"));
+        const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
+        if (!m_socket->waitForEncrypted(slice) && m_socket->state() != QAbstractSocket::ConnectedState)
+            return fail(tlsErrorText(*m_socket));
+    }
+    return success();
+}
+
+Status MailConnection::startTls(int timeoutMs)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("与服务器的连接已断开"));
+    if (hasUnreadData())
+        return fail(QStringLiteral("服务器在加密开始前发送了多余的数据"));
+    if (!QSslSocket::supportsSsl())
+        return fail(QStringLiteral("系统不支持加密连接"));
+    configureTls();
+    m_socket->startClientEncryption();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_socket->isEncrypted()) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("加密连接超时"));
+        const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
+        if (!m_socket->waitForEncrypted(slice) && m_socket->state() != QAbstractSocket::ConnectedState)
+            return fail(tlsErrorText(*m_socket));
+    }
+    return success();
+}
+
+Status MailConnection::write(const QByteArray &bytes, int timeoutMs)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("与服务器的连接已断开"));
+    if (m_socket->write(bytes) != bytes.size())
+        return fail(QStringLiteral("发送数据失败: %1").arg(m_socket->errorString()));
+    QDeadlineTimer deadline(timeoutMs);
+    qint64 queued = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    while (queued > MaxQueuedWrite) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("发送数据超时"));
+        m_socket->waitForBytesWritten(WaitSliceMs);
+        if (!isOpen())
+            return fail(QStringLiteral("发送数据时连接被服务器关闭"));
+        const qint64 now = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+        if (now < queued)
+            deadline.setRemainingTime(timeoutMs);
+        queued = now;
+    }
+    return success();
+}
+
+Status MailConnection::flush(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (isOpen() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("发送数据超时"));
+        m_socket->waitForBytesWritten(WaitSliceMs);
+    }
+    if (!isOpen())
+        return fail(QStringLiteral("与服务器的连接已断开"));
+    return success();
+}
+
+void MailConnection::compactBuffer()
+{
+    if (m_readPos > 0 && m_readPos >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_readPos);
+        m_readPos = 0;
+    }
+}
+
+Status MailConnection::waitForData(int timeoutMs)
+{
+    if (!m_socket)
+        return fail(QStringLiteral("与服务器的连接已断开"));
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (m_socket->bytesAvailable() > 0) {
+            compactBuffer();
+            m_buffer.append(m_socket->read(ReadChunk));
+            return success();
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return fail(QStringLiteral("连接被服务器关闭"));
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("操作已取消"));
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("等待服务器响应超时"));
+        m_socket->waitForReadyRead(int(std::min<qint64>(WaitSliceMs, deadline.remainingTime())));
+    }
+}
+
+Result<QByteArray> MailConnection::readLine(int timeoutMs)
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', m_readPos);
+        if (end >= 0 && end - m_readPos <= MaxLineLength) {
+            QByteArray line = m_buffer.mid(m_readPos, end - m_readPos);
+            m_readPos = end + 1;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return line;
+        }
+        if (m_buffer.size() - m_readPos > MaxLineLength)
+            return Error(fail(QStringLiteral("服务器回复的行过长")).error());
+        Status more = waitForData(timeoutMs);
+        if (!more.ok())
+            return Error{more.error()};
+    }
+}
+
+Status MailConnection::readDotTerminated(int timeoutMs, const Sink &sink)
+{
+    DotUnstuffer unstuffer;
+    QByteArray piece;
+    for (;;) {
+        piece.clear();
+        const QByteArrayView pending(m_buffer.constData() + m_readPos, m_buffer.size() - m_readPos);
+        m_readPos += unstuffer.feed(pending, piece);
+        if (!piece.isEmpty()) {
+            Status taken = sink(piece);
+            if (!taken.ok())
+                return fail(taken.error());
+        }
+        if (unstuffer.finished())
+            return success();
+        Status more = waitForData(timeoutMs);
+        if (!more.ok())
+            return more;
+    }
+}
+
+} // namespace orvo::mail

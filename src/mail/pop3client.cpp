@@ -1,0 +1,497 @@
+#include "mail/pop3client.h"
+
+#include "core/gbk.h"
+#include "mail/mailconnection.h"
+#include "mail/mailthread.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <deque>
+#include <optional>
+
+namespace orvo::mail {
+
+namespace {
+
+// TOP commands kept in flight during a header scan.
+constexpr int PipelineWindow = 64;
+// A TOP reply larger than this is not kept (headers plus a few lines).
+constexpr qsizetype MaxTopReply = 4 << 20;
+constexpr qsizetype MaxListReply = 64 << 20;
+constexpr int QuitTimeoutMs = 10000;
+constexpr int PauseBetweenTriesMs = 500;
+
+const QString NotConnected = QStringLiteral("未连接到邮件接收服务器");
+
+QString serverText(const QByteArray &line)
+{
+    return gbk::decode(line).trimmed();
+}
+
+bool isTemporaryRefusal(const QByteArray &line)
+{
+    return line.contains("[IN-USE]") || line.contains("[SYS/TEMP]");
+}
+
+} // namespace
+
+struct Pop3Client::Session {
+    struct Pending {
+        int number;
+        int lines;
+    };
+
+    Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)
+        : connection(security, cancel), timeoutMs(timeout)
+    {
+    }
+
+    MailConnection connection;
+    int timeoutMs;
+    QList<QByteArray> capabilities;
+    int messageCount = -1;
+    std::deque<Pending> inflight;
+    QByteArray lastRefusal; // the last -ERR line
+
+    bool hasCapability(const QByteArray &name) const
+    {
+        for (const QByteArray &line : capabilities) {
+            if (line.split(' ').value(0).toUpper() == name)
+                return true;
+        }
+        return false;
+    }
+    bool offersSasl(const QByteArray &mechanism) const
+    {
+        for (const QByteArray &line : capabilities) {
+            QList<QByteArray> words = line.toUpper().split(' ');
+            if (words.value(0) == "SASL" && words.contains(mechanism))
+                return true;
+        }
+        return false;
+    }
+
+    // The status line of a reply: the text after "+OK", or an error for
+    // "-ERR" (connection kept) and anything else (connection dropped).
+    Result<QByteArray> status()
+    {
+        Result<QByteArray> line = connection.readLine(timeoutMs);
+        if (!line)
+            return line;
+        if (line->startsWith("+OK"))
+            return line->mid(3).trimmed();
+        if (line->startsWith("-ERR")) {
+            lastRefusal = *line;
+            const QString reason = serverText(line->mid(4));
+            return Error{QStringLiteral("服务器拒绝: %1").arg(reason.isEmpty() ? QStringLiteral("-ERR") : reason)};
+        }
+        connection.close();
+        return Error{QStringLiteral("服务器回复无法识别: %1").arg(serverText(line->left(80)))};
+    }
+
+    // A SASL continuation ("+ ...") or a final status.
+    Result<bool> continuation()
+    {
+        Result<QByteArray> line = connection.readLine(timeoutMs);
+        if (!line)
+            return Error{line.error()};
+        if (line->startsWith("+ ") || *line == "+")
+            return true;
+        if (line->startsWith("+OK"))
+            return false;
+        if (line->startsWith("-ERR")) {
+            lastRefusal = *line;
+            return Error{QStringLiteral("服务器拒绝: %1").arg(serverText(line->mid(4)))};
+        }
+        connection.close();
+        return Error{QStringLiteral("服务器回复无法识别: %1").arg(serverText(line->left(80)))};
+    }
+
+    Status send(const QByteArray &line)
+    {
+        Status written = connection.write(line + "\r\n", timeoutMs);
+        return written.ok() ? connection.flush(timeoutMs) : written;
+    }
+
+    Status multiline(const MailConnection::Sink &sink) { return connection.readDotTerminated(timeoutMs, sink); }
+
+    // Reads and throws away the replies of commands still in flight.
+    Status drain()
+    {
+        while (!inflight.empty()) {
+            inflight.pop_front();
+            Result<QByteArray> reply = status();
+            if (!reply && !connection.isOpen())
+                return Error{reply.error()};
+            if (reply) {
+                Status skipped = multiline([](const QByteArray &) { return success(); });
+                if (!skipped.ok())
+                    return skipped;
+            }
+        }
+        return success();
+    }
+
+    Result<QByteArray> command(const QByteArray &line)
+    {
+        if (Status drained = drain(); !drained.ok())
+            return Error{drained.error()};
+        if (Status sent = send(line); !sent.ok())
+            return Error{sent.error()};
+        return status();
+    }
+
+    // A multi-line reply kept in memory up to limit; the rest is read and
+    // dropped so that the session stays usable.
+    Result<QByteArray> collect(qsizetype limit)
+    {
+        QByteArray data;
+        bool tooLong = false;
+        Status read = multiline([&](const QByteArray &piece) {
+            if (data.size() + piece.size() > limit)
+                tooLong = true;
+            else
+                data += piece;
+            return success();
+        });
+        if (!read.ok())
+            return Error{read.error()};
+        if (tooLong)
+            return Error{QStringLiteral("服务器的回复过长")};
+        return data;
+    }
+};
+
+Pop3Client::Pop3Client() : m_thread(std::make_unique<MailThread>(QStringLiteral("pop3"))) {}
+
+Pop3Client::~Pop3Client()
+{
+    // The connection is dropped without QUIT: unfinished deletions are undone.
+    m_thread->run([this] { m_session.reset(); });
+}
+
+Pop3Client &Pop3Client::shared()
+{
+    // Never destroyed: the process ends without a QUIT of its own.
+    static Pop3Client *client = new Pop3Client;
+    return *client;
+}
+
+void Pop3Client::setSecurity(const MailSecurity &security)
+{
+    m_thread->run([&] { m_security = security; });
+}
+
+void Pop3Client::setPipelining(bool enabled)
+{
+    m_thread->run([&] { m_pipelining = enabled; });
+}
+
+void Pop3Client::setProgressCallback(ProgressCallback callback)
+{
+    m_thread->run([&] { m_progress = std::move(callback); });
+}
+
+void Pop3Client::remember(const QString &error)
+{
+    QMutexLocker lock(&m_errorLock);
+    m_error = error;
+}
+
+QString Pop3Client::errorText() const
+{
+    QMutexLocker lock(&m_errorLock);
+    return m_error;
+}
+
+bool Pop3Client::isConnected() const
+{
+    bool connected = false;
+    m_thread->run([&] { connected = m_session && m_session->connection.isOpen(); });
+    return connected;
+}
+
+template <typename T>
+Result<T> Pop3Client::call(const std::function<Result<T>(Session &)> &job)
+{
+    std::optional<Result<T>> result;
+    m_thread->run([&] {
+        m_cancel = false;
+        m_busy = true;
+        if (!m_session || !m_session->connection.isOpen()) {
+            m_session.reset();
+            result.emplace(Error{NotConnected});
+        } else {
+            result.emplace(job(*m_session));
+            if (!m_session->connection.isOpen())
+                m_session.reset();
+        }
+        m_busy = false;
+    });
+    if (!result->ok())
+        remember(result->error());
+    return std::move(*result);
+}
+
+Status Pop3Client::callStatus(const std::function<Status(Session &)> &job)
+{
+    return call<Done>(job);
+}
+
+void Pop3Client::closeSession(bool sayQuit)
+{
+    if (m_session && sayQuit && m_session->connection.isOpen()) {
+        m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
+        if (m_session->drain().ok() && m_session->send("QUIT").ok())
+            m_session->status();
+    }
+    m_session.reset();
+}
+
+Status Pop3Client::login(const QString &server, int port, const QString &user, const QString &password,
+                         int timeoutMs, bool &retry)
+{
+    retry = true;
+    auto session = std::make_unique<Session>(m_security, &m_cancel, timeoutMs);
+    Session &s = *session;
+    const bool implicitTls = m_security.implicitTls || isImplicitTlsPort(port);
+    if (Status opened = s.connection.open(server, port, implicitTls, timeoutMs); !opened.ok())
+        return opened;
+    if (Result<QByteArray> greeting = s.status(); !greeting)
+        return Error{greeting.error()};
+
+    auto readCapabilities = [&]() -> Status {
+        s.capabilities.clear();
+        Result<QByteArray> reply = s.command("CAPA");
+        if (!reply)
+            return s.connection.isOpen() ? success() : Status(Error{reply.error()});
+        Result<QByteArray> lines = s.collect(64 * 1024);
+        if (!lines)
+            return Error{lines.error()};
+        for (const QByteArray &line : lines->split('\n'))
+            s.capabilities << line.trimmed();
+        return success();
+    };
+    if (Status caps = readCapabilities(); !caps.ok())
+        return caps;
+    if (!s.connection.isEncrypted() && s.hasCapability("STLS")) {
+        Result<QByteArray> accepted = s.command("STLS");
+        if (!accepted && !s.connection.isOpen())
+            return Error{accepted.error()};
+        if (accepted) {
+            if (Status tls = s.connection.startTls(timeoutMs); !tls.ok()) {
+                retry = false;
+                return tls;
+            }
+            if (Status caps = readCapabilities(); !caps.ok())
+                return caps;
+        }
+    }
+    if (!s.connection.passwordAllowed()) {
+        retry = false;
+        return failure(QStringLiteral("服务器 %1 不支持加密连接, 为保护密码已停止登录").arg(server));
+    }
+
+    const QByteArray userBytes = gbk::encode(user);
+    const QByteArray passwordBytes = gbk::encode(password);
+    Status loggedIn = success();
+    auto step = [&](const Result<QByteArray> &reply) {
+        if (!reply)
+            loggedIn = Error{reply.error()};
+        return reply.ok();
+    };
+    if (s.offersSasl("PLAIN")) {
+        const QByteArray token = ('\0' + userBytes + '\0' + passwordBytes).toBase64();
+        step(s.command("AUTH PLAIN " + token));
+    } else if (s.offersSasl("LOGIN")) {
+        Result<bool> more = s.drain().ok() && s.send("AUTH LOGIN").ok() ? s.continuation()
+                                                                         : Result<bool>(Error{NotConnected});
+        if (more && *more && s.send(userBytes.toBase64()).ok())
+            more = s.continuation();
+        if (more && *more && s.send(passwordBytes.toBase64()).ok())
+            more = s.continuation();
+        if (!more)
+            loggedIn = Error{more.error()};
+        else if (*more)
+            loggedIn = failure(QStringLiteral("服务器的登录过程无法识别"));
+    } else if (step(s.command("USER " + userBytes))) {
+        step(s.command("PASS " + passwordBytes));
+    }
+    if (!loggedIn.ok()) {
+        retry = !s.connection.isOpen() || isTemporaryRefusal(s.lastRefusal);
+        return loggedIn;
+    }
+    m_session = std::move(session);
+    return success();
+}
+
+Status Pop3Client::connect(const QString &server, int port, const QString &user, const QString &password,
+                           int timeoutMs, int tries)
+{
+    Status result = success();
+    m_thread->run([&] {
+        m_cancel = false;
+        m_busy = true;
+        closeSession(true);
+        for (int attempt = 1;; ++attempt) {
+            bool retry = false;
+            result = login(server, port, user, password, timeoutMs, retry);
+            if (result.ok() || !retry || attempt >= tries || m_cancel)
+                break;
+            QThread::msleep(PauseBetweenTriesMs);
+        }
+        m_busy = false;
+    });
+    if (!result.ok())
+        remember(result.error());
+    return result;
+}
+
+Result<int> Pop3Client::stat()
+{
+    return call<int>([](Session &s) -> Result<int> {
+        Result<QByteArray> reply = s.command("STAT");
+        if (!reply)
+            return Error{reply.error()};
+        bool ok = false;
+        const int count = reply->split(' ').value(0).toInt(&ok);
+        if (!ok || count < 0)
+            return Error{QStringLiteral("服务器回复的邮件数无法识别: %1").arg(serverText(*reply))};
+        s.messageCount = count;
+        return count;
+    });
+}
+
+Result<QList<qint64>> Pop3Client::listSizes(int count)
+{
+    return call<QList<qint64>>([count](Session &s) -> Result<QList<qint64>> {
+        Result<QByteArray> reply = s.command("LIST");
+        if (!reply)
+            return Error{reply.error()};
+        Result<QByteArray> lines = s.collect(MaxListReply);
+        if (!lines)
+            return Error{lines.error()};
+        QList<qint64> sizes(std::max(count, 0), 0);
+        for (const QByteArray &line : lines->split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            const int number = fields.value(0).toInt();
+            if (number >= 1 && number <= count)
+                sizes[number - 1] = fields.value(1).toLongLong();
+        }
+        if (s.messageCount < 0)
+            s.messageCount = count;
+        return sizes;
+    });
+}
+
+Result<QStringList> Pop3Client::uidl(int count)
+{
+    return call<QStringList>([count](Session &s) -> Result<QStringList> {
+        Result<QByteArray> reply = s.command("UIDL");
+        if (!reply)
+            return Error{reply.error()};
+        Result<QByteArray> lines = s.collect(MaxListReply);
+        if (!lines)
+            return Error{lines.error()};
+        QStringList ids(std::max(count, 0));
+        for (const QByteArray &line : lines->split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            const int number = fields.value(0).toInt();
+            if (number >= 1 && number <= count)
+                ids[number - 1] = QString::fromLatin1(fields.value(1));
+        }
+        return ids;
+    });
+}
+
+Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
+{
+    const bool pipelining = m_pipelining;
+    return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
+        const bool queued =
+            !s.inflight.empty() && s.inflight.front().number == messageNumber && s.inflight.front().lines == lines;
+        if (!queued) {
+            if (Status drained = s.drain(); !drained.ok())
+                return Error{drained.error()};
+        }
+        QByteArray commands;
+        auto enqueue = [&](int number) {
+            commands += "TOP " + QByteArray::number(number) + " " + QByteArray::number(lines) + "\r\n";
+            s.inflight.push_back({number, lines});
+        };
+        if (!queued)
+            enqueue(messageNumber);
+        if (pipelining && s.hasCapability("PIPELINING")) {
+            for (int next = s.inflight.back().number + 1;
+                 int(s.inflight.size()) < PipelineWindow && next <= s.messageCount; ++next)
+                enqueue(next);
+        }
+        if (!commands.isEmpty()) {
+            if (Status sent = s.connection.write(commands, s.timeoutMs); !sent.ok())
+                return Error{sent.error()};
+            if (Status sent = s.connection.flush(s.timeoutMs); !sent.ok())
+                return Error{sent.error()};
+        }
+        s.inflight.pop_front();
+        if (Result<QByteArray> reply = s.status(); !reply)
+            return Error{reply.error()};
+        Result<QByteArray> headers = s.collect(MaxTopReply);
+        if (!headers)
+            return Error{headers.error()};
+        return parseMail(*headers);
+    });
+}
+
+Result<MailInfo> Pop3Client::retr(int messageNumber)
+{
+    return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
+        if (Result<QByteArray> reply = s.command("RETR " + QByteArray::number(messageNumber)); !reply)
+            return Error{reply.error()};
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvo-mail-XXXXXX.eml"));
+        if (!file->open()) {
+            s.connection.close();
+            return Error{QStringLiteral("无法创建临时文件: %1").arg(file->errorString())};
+        }
+        Status received = s.multiline([&](const QByteArray &piece) -> Status {
+            if (file->write(piece) != piece.size())
+                return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
+            if (m_progress)
+                m_progress(ProgressMessageData, messageNumber, piece.size());
+            if (m_cancel)
+                return failure(QStringLiteral("下载已取消"));
+            return success();
+        });
+        if (!received.ok())
+            return Error{received.error()};
+        if (!file->flush())
+            return Error{QStringLiteral("写入临时文件出错: %1").arg(file->errorString())};
+        file->setAutoRemove(false);
+        const QString path = file->fileName();
+        file.reset();
+        return parseMailFile(path, true);
+    });
+}
+
+Status Pop3Client::dele(int messageNumber)
+{
+    return callStatus([&](Session &s) -> Status {
+        Result<QByteArray> reply = s.command("DELE " + QByteArray::number(messageNumber));
+        return reply ? success() : Status(Error{reply.error()});
+    });
+}
+
+void Pop3Client::quit()
+{
+    if (m_busy) {
+        // A transfer is running (on this thread when called from the progress
+        // callback): it stops at its next piece and drops the connection.
+        m_cancel = true;
+        if (m_thread->isCurrent())
+            return;
+    }
+    m_thread->run([this] { closeSession(true); });
+}
+
+} // namespace orvo::mail

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/result.h"
+#include "mail/mailinfo.h"
+#include "mail/mailsecurity.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace orvo::mail {
+
+class MailThread;
+
+// The POP3 client (RFC 1939) that holds the one mailbox session of the process.
+//
+// Calls block the calling worker thread until the server has answered or a wait
+// for data has run past the time-out given to connect; never call them from the
+// UI thread. Any thread may call; calls run one after another on the client's
+// own thread, where the socket lives.
+//
+// Log-in: USER/PASS, or AUTH PLAIN / LOGIN when CAPA lists SASL. Port 995 (or
+// MailSecurity::implicitTls) is encrypted from the start; otherwise STLS is used
+// whenever the server offers it. Certificates are checked against the system's
+// trust store plus MailSecurity::extraCaCertificates. A password goes over an
+// unencrypted connection only to a loopback host, unless allowPlainPassword.
+//
+// Session rules the network disk relies on:
+//  - dele only marks a message. The server removes marked messages when the
+//    session ends with QUIT: on quit() while idle, and on the next connect(),
+//    which first ends the open session with QUIT. If the connection drops
+//    instead (network failure, cancelled retr, time-out, the process ending or
+//    this object being destroyed), the server forgets the marks.
+//  - quit() during a retr cuts the transfer off by dropping the connection, so
+//    deletions of that session are rolled back.
+//  - The mailbox is a snapshot taken at log-in: message numbers stay fixed for
+//    the session, and mail delivered meanwhile shows up only after the next
+//    connect.
+//  - When the server advertises PIPELINING, a run of top() calls over
+//    consecutive message numbers keeps the next TOP commands in flight.
+class Pop3Client {
+public:
+    // Kinds passed to the progress callback.
+    static constexpr int ProgressMessageData = 3;
+    // (kind, message number, bytes received in this piece). Called on the
+    // client's own thread while retr runs; it may call quit() to cancel.
+    using ProgressCallback = std::function<void(int kind, int messageNumber, qint64 bytes)>;
+
+    Pop3Client();
+    ~Pop3Client();
+    Pop3Client(const Pop3Client &) = delete;
+    Pop3Client &operator=(const Pop3Client &) = delete;
+
+    // The client of the process.
+    static Pop3Client &shared();
+
+    void setSecurity(const MailSecurity &security);
+    // Pipelined TOP commands where the server allows them (on by default).
+    void setPipelining(bool enabled);
+    void setProgressCallback(ProgressCallback callback);
+
+    // Logs in, first ending an open session with QUIT. Each try runs the whole
+    // log-in; a refused password is not tried again. timeoutMs bounds every
+    // wait for data in this session.
+    Status connect(const QString &server, int port, const QString &user, const QString &password,
+                   int timeoutMs, int tries);
+    bool isConnected() const;
+
+    // Number of messages in the session's mailbox.
+    Result<int> stat();
+    // Size in bytes of messages 1..count; element i - 1 is message i. Numbers
+    // the server does not list are 0.
+    Result<QList<qint64>> listSizes(int count);
+    // Unique ids of messages 1..count, element i - 1 for message i.
+    Result<QStringList> uidl(int count);
+    // Headers and the first lines of the body of one message.
+    Result<MailInfo> top(int messageNumber, int lines);
+    // The whole message, streamed to a temporary file that the result keeps.
+    Result<MailInfo> retr(int messageNumber);
+    Status dele(int messageNumber);
+    // Ends the session: QUIT when idle, a dropped connection during a transfer.
+    void quit();
+
+    // The text of the last failure.
+    QString errorText() const;
+
+private:
+    struct Session;
+    template <typename T>
+    Result<T> call(const std::function<Result<T>(Session &)> &job);
+    Status callStatus(const std::function<Status(Session &)> &job);
+    void closeSession(bool sayQuit);
+    Status login(const QString &server, int port, const QString &user, const QString &password,
+                 int timeoutMs, bool &retry);
+    void remember(const QString &error);
+
+    std::unique_ptr<MailThread> m_thread;
+    std::unique_ptr<Session> m_session; // used on m_thread only
+    MailSecurity m_security;
+    bool m_pipelining = true;
+    ProgressCallback m_progress;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_busy{false};
+    mutable QMutex m_errorLock;
+    QString m_error;
+};
+
+} // namespace orvo::mail

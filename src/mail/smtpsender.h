@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/result.h"
+#include "mail/mailsecurity.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace orvo::mail {
+
+class MailThread;
+
+// The SMTP client (RFC 5321) of the process, with its one attachment list.
+//
+// Calls block the calling worker thread (each wait for data bounded by the
+// time-out given to connect); never call them from the UI thread. Any thread
+// may call; calls run one after another on the client's own thread.
+//
+// connect logs in once (EHLO, STARTTLS when offered, AUTH PLAIN or LOGIN when
+// offered); every send then goes over that connection. Port 465 (or
+// MailSecurity::implicitTls) is encrypted from the start. Certificates are
+// checked against the system's trust store plus extraCaCertificates; a
+// password goes over an unencrypted connection only to a loopback host,
+// unless allowPlainPassword. When the server has closed the connection
+// between two sends, send logs in again with the same account.
+//
+// The attachment list belongs to the process: clearing or adding affects every
+// later send, whoever sends; a send leaves it as it is. Attachments are read
+// from disk piece by piece while the mail is sent.
+class SmtpSender {
+public:
+    SmtpSender();
+    ~SmtpSender();
+    SmtpSender(const SmtpSender &) = delete;
+    SmtpSender &operator=(const SmtpSender &) = delete;
+
+    // The sender of the process.
+    static SmtpSender &shared();
+
+    void setSecurity(const MailSecurity &security);
+
+    // Logs in; an open connection is first ended with QUIT.
+    Status connect(const QString &server, int port, const QString &user, const QString &password,
+                   int timeoutMs);
+    bool isConnected() const;
+
+    void clearAttachments();
+    // Attaches the file to every following send under its file name. Fails,
+    // adding nothing, when the path is not a readable file.
+    Status addAttachmentFile(const QString &path);
+    QStringList attachments() const;
+
+    // Sends one mail. recipients: addresses separated by "," or ";". sender
+    // and replyTo: "display name <address>", or a bare address. Subject and
+    // display names go out as GBK labelled "gb2312". A recipient the server
+    // refuses fails the whole send (nothing is sent).
+    Status send(const QString &subject, const QString &body, const QString &recipients, const QString &sender,
+                const QString &replyTo);
+
+    // Ends the connection with QUIT.
+    void quit();
+
+    // The text of the last failure.
+    QString errorText() const;
+
+private:
+    struct Session;
+    struct Account {
+        QString server;
+        int port = 0;
+        QString user;
+        QString password;
+        int timeoutMs = 0;
+    };
+    Status login(const Account &account);
+    Status transmit(Session &session, const QString &subject, const QString &body, const QString &recipients,
+                    const QString &sender, const QString &replyTo, const QStringList &files);
+    void closeSession(bool sayQuit);
+    void remember(const QString &error);
+
+    std::unique_ptr<MailThread> m_thread;
+    std::unique_ptr<Session> m_session; // used on m_thread only
+    Account m_account;                   // used on m_thread only
+    MailSecurity m_security;
+    std::atomic<bool> m_cancel{false};
+    mutable QMutex m_lock; // guards m_attachments and m_error
+    QStringList m_attachments;
+    QString m_error;
+};
+
+} // namespace orvo::mail
