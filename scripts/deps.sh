@@ -13,7 +13,7 @@ build_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth trayer openbox x11-utils xdotool imagemagick
+  xvfb xauth trayer openbox x11-utils xdotool imagemagick librsvg2-bin
   dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
 )

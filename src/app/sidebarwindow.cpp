@@ -63,6 +63,8 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     setMinimumHeight(sidebar::MinimumHeight);
     setMouseTracking(true);
     m_mover = new ui::DragMover(this);
+    m_scrollTimer.setParent(this);
+    m_reminderTimer.setParent(this);
     m_scrollTimer.setObjectName(QStringLiteral("时钟_模拟滚动条控制"));
     m_scrollTimer.setInterval(100);
     m_reminderTimer.setObjectName(QStringLiteral("时钟_闹铃备忘提醒"));
@@ -74,7 +76,7 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     runCreatedHandler();
 }
 
-SidebarWindow::~SidebarWindow() = default;
+SidebarWindow::~SidebarWindow() { delete m_mini.data(); }
 
 QTreeWidget *SidebarWindow::quickLaunchTree() const { return m_ui->树型框_快速启动; }
 QTreeWidget *SidebarWindow::commonToolsTree() const { return m_ui->树型框_常规启动; }
@@ -207,6 +209,7 @@ void SidebarWindow::connectControls()
         w->installEventFilter(this);
     }
     ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui.标签_说明显示->setStyleSheet(QStringLiteral("color: #e6f2ff;"));
 }
 
 void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
@@ -261,7 +264,7 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
         return;
     }
     ui.标签_标题显示->setStyleSheet(QStringLiteral(
-        "QLabel { border-image: url(:/shell/title.svg); color: white; font-weight: bold; font-size: 14px; }"));
+        "QLabel { border-image: url(:/shell/title.svg); color: #ffffff; font-weight: bold; font-size: 14px; }"));
 }
 
 SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const
@@ -505,7 +508,7 @@ void SidebarWindow::openMiniWindow()
 {
     if (m_mini)
         return;
-    auto *mini = new MiniWindow(this);
+    auto *mini = new MiniWindow(); // a window of its own: it stays when the sidebar hides
     m_mini = mini;
     connect(mini, &MiniWindow::doubleClicked, this, &SidebarWindow::ToggleSidebar);
     connect(mini, &MiniWindow::menuRequested, this, [this](const QPoint &at) {

@@ -42,7 +42,7 @@ void addEntry(QMenu *menu, const QString &text, const std::function<void(const Q
     }
     QAction *action = menu->addAction(text);
     action->setObjectName(text);
-    if (text == QLatin1String("跟随电脑启动"))
+    if (text == QStringLiteral("跟随电脑启动"))
         action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, menu, [chosen, text] { chosen(text); });
 }
