@@ -157,7 +157,7 @@ ListEdit ModifyMemo(const QStringList &items, int selected, const QDate &date, c
 ListEdit DeleteMemo(const QStringList &items, int selected)
 {
     if (!validRow(items, selected))
-        return {std::nullopt, items, -1, true};
+        return {std::nullopt, items, -1};
     QStringList next = items;
     const QString key = next.takeAt(selected);
     forgetMemoTextUnlessShared(next, key);

@@ -25,15 +25,16 @@ struct ListEdit {
     bool clearMemoText = false; // the memo page empties its text box
 };
 
-// The value of an hour or minute box: the number its text begins with.
-// "Two digits" is the last two characters of "00" and the number.
+// An hour or minute box counts as the number its text begins with (0 for
+// none). Keys hold two digits: the last two characters of "00" and the number.
 QString TwoDigits(qint64 value);
 
 // Up (+1) or Down (-1) in an hour (maximum 23) or minute (maximum 59) box:
 // the new text, wrapping from the maximum to 0 and back.
 QString StepTimeBox(const QString &text, int step, int maximum);
 
-// --- Alarm page: keys "HH:mm" in the alarm list ---
+// The title of the folder-browse dialog of the two music choosers.
+inline const QString MusicChooserTitle = QStringLiteral("请选择提示时播放的音乐");
 
 // What the window loads when it is created, and writes back as the boxes change.
 struct ReminderPagesState {
@@ -46,6 +47,8 @@ struct ReminderPagesState {
 // Loads both lists and the music settings, and puts the default music into
 // DATA when it is missing.
 ReminderPagesState LoadReminderPages();
+
+// --- Alarm page: keys "HH:mm" in the alarm list ---
 
 ListEdit AddAlarm(const QStringList &items, const QString &hourText, const QString &minuteText);
 // Replaces the selected alarm; with no selection the list stays as it is (and is saved).
@@ -68,7 +71,8 @@ ListEdit AddMemo(const QStringList &items, const QDate &date, const QString &hou
 // selection nothing changes.
 ListEdit ModifyMemo(const QStringList &items, int selected, const QDate &date, const QString &hourText,
                     const QString &minuteText, const QString &text);
-// Deletes the selected memo and its text; the text box is emptied.
+// Deletes the selected memo and its text and empties the text box. With no
+// selection nothing changes.
 ListEdit DeleteMemo(const QStringList &items, int selected);
 
 struct MemoFields {

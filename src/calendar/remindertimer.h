@@ -40,8 +40,9 @@ std::optional<ReminderMatch> ReminderCheck(const QString &listText, const QDateT
 
 // What the window side does after a tick of the reminder timer.
 struct ReminderTick {
-    int showMode =
-        -1; // 3 alarm alert, 4 memo alert, -1 nothing: create the calendar if needed, then ShowCalendarMode
+    // 3 alarm alert, 4 memo alert: create the calendar window if it does not
+    // exist, then ShowCalendarMode with this mode. -1: nothing is due.
+    int showMode = -1;
     QString alertText;        // for mode 4: "    提示说明:" and the memo's text ("\n" line breaks)
     bool refreshTray = false; // set the tray icon and its tooltip again
 };
