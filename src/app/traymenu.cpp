@@ -53,6 +53,13 @@ QMenu *buildTrayMenu(QWidget *parent, const std::function<void(const QString &)>
 {
     auto *menu = new QMenu(QStringLiteral("主菜单"), parent);
     menu->setObjectName(QStringLiteral("主菜单"));
+    // The menus wear the sidebar's colours.
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: #14305e; color: #eef6ff; border: 1px solid #3d6fb0; padding: 4px; }"
+        "QMenu::item { padding: 5px 26px 5px 22px; border-radius: 4px; }"
+        "QMenu::item:selected { background: #2bb5c4; color: white; }"
+        "QMenu::separator { height: 1px; background: #3d6fb0; margin: 4px 8px; }"
+        "QMenu::indicator { width: 12px; height: 12px; left: 5px; }"));
     for (const Entry &entry : MenuTree) {
         const QString text = QString::fromUtf8(entry.text);
         if (entry.children.size() == 0) {

@@ -12,7 +12,9 @@ QRegion regionFromPicture(const QImage &picture, const QSize &size)
     if (picture.isNull())
         return QRegion(QRect(QPoint(0, 0), size));
     const QImage scaled = picture.scaled(size).convertToFormat(QImage::Format_ARGB32);
+    // Bitmaps count black (color1) as set: index 1 must be black.
     QImage mask(size, QImage::Format_Mono);
+    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     mask.fill(0);
     for (int y = 0; y < scaled.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(scaled.constScanLine(y));

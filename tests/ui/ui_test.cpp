@@ -1,0 +1,94 @@
+#include "support/scripteddialogs.h"
+#include "ui/busyindicator.h"
+#include "ui/picturebutton.h"
+#include "ui/shapedwindow.h"
+#include "ui/statustip.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+TEST(ShapedWindow, WhitePixelsAreCutAway)
+{
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(10, 10, 20, 20, Qt::blue);
+    const QRegion region = ui::regionFromPicture(picture, QSize(40, 40));
+    EXPECT_TRUE(region.contains(QPoint(20, 20)));
+    EXPECT_FALSE(region.contains(QPoint(2, 2)));
+    EXPECT_FALSE(region.contains(QPoint(35, 20)));
+    // Scaled to the window's size.
+    EXPECT_TRUE(ui::regionFromPicture(picture, QSize(80, 80)).contains(QPoint(40, 40)));
+    EXPECT_FALSE(ui::regionFromPicture(picture, QSize(80, 80)).contains(QPoint(5, 5)));
+}
+
+TEST(ShapedWindow, RoundedRegionCutsTheCorners)
+{
+    const QRegion region = ui::roundedRegion(QRect(0, 0, 223, 560), 51, 51);
+    EXPECT_FALSE(region.contains(QPoint(1, 1)));
+    EXPECT_FALSE(region.contains(QPoint(221, 558)));
+    EXPECT_TRUE(region.contains(QPoint(25, 2)));
+    EXPECT_TRUE(region.contains(QPoint(111, 280)));
+}
+
+TEST(PictureButton, ShowsHotPictureUnderTheMouseAndDisabledPictureWhenDisabled)
+{
+    ui::PictureButton button;
+    QPixmap red(8, 8), green(8, 8), grey(8, 8);
+    red.fill(Qt::red), green.fill(Qt::green), grey.fill(Qt::gray);
+    button.setNormalPicture(QIcon(red));
+    button.setHotPicture(QIcon(green));
+    button.setDisabledPicture(QIcon(grey));
+    EXPECT_EQ(button.currentPicture().cacheKey(), button.normalPicture().cacheKey());
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.currentPicture().cacheKey(), button.hotPicture().cacheKey());
+    button.setEnabled(false);
+    EXPECT_EQ(button.currentPicture().cacheKey(), button.disabledPicture().cacheKey());
+}
+
+TEST(StatusTip, WritesTheHintOnlyWhenItChanges)
+{
+    QLabel label;
+    ui::StatusTip(QStringLiteral("网络工具 :::"), &label);
+    EXPECT_EQ(label.text(), QStringLiteral(" ::: 网络工具 :::"));
+    ui::StatusTip(QStringLiteral("网络工具 :::"), &label);
+    EXPECT_EQ(label.text(), QStringLiteral(" ::: 网络工具 :::"));
+    ui::StatusTip(QString(), nullptr); // no label: nothing happens
+}
+
+TEST(BusyIndicator, WorkerThreadsReachThePictureThroughTheEventLoop)
+{
+    QLabel picture;
+    picture.hide();
+    ui::setBusyPicture(&picture);
+    QThread *worker = QThread::create([] { ui::BusyIndicator(1); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(picture.isHidden()) << "a worker must not touch the widget itself";
+    QApplication::processEvents();
+    EXPECT_FALSE(picture.isHidden());
+    ui::setBusyPicture(nullptr);
+    ui::BusyIndicator(0);
+    EXPECT_FALSE(picture.isHidden());
+}
+
+TEST(Dialogs, ScriptedAnswersAreReturnedAndRecorded)
+{
+    auto [script, guard] = test::ScriptedDialogs::install();
+    script->answers.push_back(ui::Answer::No);
+    script->paths.push_back(QStringLiteral("/tmp/x.txt"));
+    EXPECT_EQ(ui::Dialogs::ask(nullptr, QStringLiteral("是否保存"), QStringLiteral("提示"), true), ui::Answer::No);
+    EXPECT_EQ(ui::Dialogs::openFile(nullptr, QStringLiteral("请选择文件路径")), QStringLiteral("/tmp/x.txt"));
+    EXPECT_EQ(ui::Dialogs::openFile(nullptr, QStringLiteral("again")), QString()); // cancelled
+    ASSERT_EQ(script->shown.size(), 3u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("是否保存"));
+    EXPECT_EQ(script->shown[1].title, QStringLiteral("请选择文件路径"));
+}
