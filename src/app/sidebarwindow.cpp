@@ -209,6 +209,18 @@ void SidebarWindow::connectControls()
         w->installEventFilter(this);
     }
     ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QString treeStyle = QStringLiteral(
+        "QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid rgba(160, 210, 255, 70);"
+        " border-radius: 6px; padding: 2px; }"
+        "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
+        "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
+    ui.树型框_快速启动->setStyleSheet(treeStyle);
+    ui.树型框_常规启动->setStyleSheet(treeStyle);
+    ui.按钮_常用工具设置->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); border-radius: 6px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2bb5c4, stop:1 #16788f); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 #1d8ea6); }"
+        "QPushButton:pressed { background: #136a7f; }"));
     ui.标签_说明显示->setStyleSheet(QStringLiteral("color: #e6f2ff;"));
 }
 
