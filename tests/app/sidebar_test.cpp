@@ -1,5 +1,6 @@
 #include "app/sidebarlogic.h"
 #include "shellfixture.h"
+#include "ui/dragmover.h"
 #include "ui/picturebutton.h"
 
 #include <QLabel>
@@ -231,4 +232,23 @@ TEST_F(ShellTest, EveryPictureButtonSaysWhatItDoes)
         EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
     }
     EXPECT_EQ(child("图形按钮_光驱小管家")->accessibleName(), QStringLiteral("光驱小管家"));
+}
+
+TEST_F(ShellTest, DraggingByTheBackgroundIsSwitchedOffOverScrollBarsAndGrips)
+{
+    SidebarWindow &s = start();
+    auto *mover = s.findChild<ui::DragMover *>();
+    ASSERT_NE(mover, nullptr);
+    struct Case {
+        const char *control;
+        bool dragging;
+    };
+    const Case cases[] = {{"图形按钮_模拟滚动条1", false}, {"标签_背景", true},        {"标签_背景_滚动条2", false},
+                          {"标签_超级工具图", true},      {"标签_窗口缩放控制", false}, {"透明标签2", false},
+                          {"图形按钮_模拟滚动条2", false}};
+    for (const Case &c : cases) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(child(c.control), &enter);
+        EXPECT_EQ(mover->dragEnabled(), c.dragging) << c.control;
+    }
 }
