@@ -37,7 +37,8 @@ class MaildirDelivery:
     def deliver(self, maildir, content):
         with self.lock:
             self.counter += 1
-            unique = "%d.M%dP%dQ%d.orvo-test" % (time.time(), time.time_ns() % 1000000, os.getpid(), self.counter)
+            # Dovecot numbers new mails in the order of their file names.
+            unique = "%d.Q%08dP%d.orvo-test" % (time.time(), self.counter, os.getpid())
         tmp = os.path.join(maildir, "tmp", unique)
         with open(tmp, "wb") as out:
             out.write(content.replace(b"\r\n", b"\n"))

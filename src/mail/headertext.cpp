@@ -102,9 +102,9 @@ bool isPhraseSafe(QChar c)
 
 bool isGbFamilyCharset(const QByteArray &charset)
 {
-    static const QList<QByteArray> names = {"gb2312",   "gbk",         "x-gbk", "cp936",      "euc-cn",
-                                            "x-euc-cn", "gb18030",     "ms936", "windows-936", "csgb2312",
-                                            "gb_2312-80", "cn-gb",     "x-cp936"};
+    static const QList<QByteArray> names = {"gb2312",     "gbk",     "x-gbk",  "cp936",       "euc-cn",
+                                            "x-euc-cn",   "gb18030", "ms936",  "windows-936", "csgb2312",
+                                            "gb_2312-80", "cn-gb",   "x-cp936"};
     return names.contains(charset.trimmed().toLower());
 }
 
@@ -119,7 +119,8 @@ QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
         return QString::fromLatin1(bytes);
     gsize written = 0;
     GError *error = nullptr;
-    gchar *utf8 = g_convert(bytes.constData(), bytes.size(), "UTF-8", name.constData(), nullptr, &written, &error);
+    gchar *utf8 =
+        g_convert(bytes.constData(), bytes.size(), "UTF-8", name.constData(), nullptr, &written, &error);
     if (!utf8) {
         g_clear_error(&error);
         return gbk::decode(bytes);
@@ -146,8 +147,8 @@ QString decodeHeaderText(const QByteArray &raw)
 {
     const QByteArray value = unfoldHeader(raw);
     QString text;
-    QByteArray plain;         // raw text waiting to be decoded
-    QByteArray pendingBytes;  // adjacent encoded words of one charset
+    QByteArray plain;        // raw text waiting to be decoded
+    QByteArray pendingBytes; // adjacent encoded words of one charset
     QByteArray pendingCharset;
     auto flushWords = [&] {
         if (!pendingBytes.isEmpty())
@@ -213,9 +214,8 @@ QByteArray encodeUnstructured(const QString &text, int lineUsed)
 {
     QString clean = text;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const bool plainAscii = std::all_of(clean.begin(), clean.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
-    });
+    const bool plainAscii = std::all_of(clean.begin(), clean.end(),
+                                        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; });
     if (plainAscii && !clean.contains(QStringLiteral("=?")) && clean.size() + lineUsed <= 900)
         return clean.toLatin1();
     return encodeGb2312Words(clean, lineUsed);

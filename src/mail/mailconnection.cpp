@@ -124,7 +124,8 @@ Status MailConnection::open(const QString &host, int port, bool implicitTls, int
             return fail(QStringLiteral("连接服务器 %1:%2 超时").arg(host).arg(port));
         const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
         if (!m_socket->waitForConnected(slice) && m_socket->state() == QAbstractSocket::UnconnectedState)
-            return fail(QStringLiteral("无法连接服务器 %1:%2: %3").arg(host).arg(port).arg(m_socket->errorString()));
+            return fail(
+                QStringLiteral("无法连接服务器 %1:%2: %3").arg(host).arg(port).arg(m_socket->errorString()));
     }
     if (!implicitTls)
         return success();

@@ -121,8 +121,8 @@ struct MailParser {
 
     static QString partName(GMimeObject *part)
     {
-        for (const auto &[header, parameter] : {std::pair{"Content-Disposition", "filename"},
-                                                std::pair{"Content-Type", "name"}}) {
+        for (const auto &[header, parameter] :
+             {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}}) {
             const QByteArray raw = rawHeader(part, header);
             if (raw.isEmpty())
                 continue;

@@ -40,11 +40,11 @@ private:
 // The fields of a received mail (whole or headers only) the system reads.
 struct MailInfo {
     QString subject;
-    QString senderName;    // display name rule of the From header
+    QString senderName; // display name rule of the From header
     QString senderAddress;
     QString to;
-    QDateTime date;        // invalid when missing or unreadable
-    QString body;          // the first text part, decoded (cut at 1 MiB of text)
+    QDateTime date; // invalid when missing or unreadable
+    QString body;   // the first text part, decoded (cut at 1 MiB of text)
     QList<MailAttachment> attachments;
 
     int attachmentCount() const { return int(attachments.size()); }

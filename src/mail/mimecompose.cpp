@@ -28,7 +28,8 @@ QByteArray base64Lines(const QByteArray &bytes)
 QByteArray crlfText(const QString &text)
 {
     QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     normal.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return gbk::encode(normal);
 }
@@ -111,8 +112,8 @@ QByteArray rfc5322Date(const QDateTime &moment)
     const int absolute = std::abs(offset);
     return QByteArray(days[date.dayOfWeek() - 1]) + ", " +
            QByteArray::number(date.day()).rightJustified(2, '0') + " " + months[date.month() - 1] + " " +
-           QByteArray::number(date.year()) + " " + time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " " +
-           (offset < 0 ? "-" : "+") + QByteArray::number(absolute / 60).rightJustified(2, '0') +
+           QByteArray::number(date.year()) + " " + time.toString(QStringLiteral("HH:mm:ss")).toLatin1() +
+           " " + (offset < 0 ? "-" : "+") + QByteArray::number(absolute / 60).rightJustified(2, '0') +
            QByteArray::number(absolute % 60).rightJustified(2, '0');
 }
 

@@ -85,7 +85,8 @@ struct Pop3Client::Session {
         if (line->startsWith("-ERR")) {
             lastRefusal = *line;
             const QString reason = serverText(line->mid(4));
-            return Error{QStringLiteral("服务器拒绝: %1").arg(reason.isEmpty() ? QStringLiteral("-ERR") : reason)};
+            return Error{
+                QStringLiteral("服务器拒绝: %1").arg(reason.isEmpty() ? QStringLiteral("-ERR") : reason)};
         }
         connection.close();
         return Error{QStringLiteral("服务器回复无法识别: %1").arg(serverText(line->left(80)))};
@@ -115,7 +116,10 @@ struct Pop3Client::Session {
         return written.ok() ? connection.flush(timeoutMs) : written;
     }
 
-    Status multiline(const MailConnection::Sink &sink) { return connection.readDotTerminated(timeoutMs, sink); }
+    Status multiline(const MailConnection::Sink &sink)
+    {
+        return connection.readDotTerminated(timeoutMs, sink);
+    }
 
     // Reads and throws away the replies of commands still in flight.
     Status drain()
@@ -213,8 +217,7 @@ bool Pop3Client::isConnected() const
     return connected;
 }
 
-template <typename T>
-Result<T> Pop3Client::call(const std::function<Result<T>(Session &)> &job)
+template <typename T> Result<T> Pop3Client::call(const std::function<Result<T>(Session &)> &job)
 {
     std::optional<Result<T>> result;
     m_thread->run([&] {
@@ -307,7 +310,7 @@ Status Pop3Client::login(const QString &server, int port, const QString &user, c
         step(s.command("AUTH PLAIN " + token));
     } else if (s.offersSasl("LOGIN")) {
         Result<bool> more = s.drain().ok() && s.send("AUTH LOGIN").ok() ? s.continuation()
-                                                                         : Result<bool>(Error{NotConnected});
+                                                                        : Result<bool>(Error{NotConnected});
         if (more && *more && s.send(userBytes.toBase64()).ok())
             more = s.continuation();
         if (more && *more && s.send(passwordBytes.toBase64()).ok())
@@ -410,8 +413,8 @@ Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
 {
     const bool pipelining = m_pipelining;
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        const bool queued =
-            !s.inflight.empty() && s.inflight.front().number == messageNumber && s.inflight.front().lines == lines;
+        const bool queued = !s.inflight.empty() && s.inflight.front().number == messageNumber &&
+                            s.inflight.front().lines == lines;
         if (!queued) {
             if (Status drained = s.drain(); !drained.ok())
                 return Error{drained.error()};
@@ -449,7 +452,8 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
         if (Result<QByteArray> reply = s.command("RETR " + QByteArray::number(messageNumber)); !reply)
             return Error{reply.error()};
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvo-mail-XXXXXX.eml"));
+        auto file =
+            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvo-mail-XXXXXX.eml"));
         if (!file->open()) {
             s.connection.close();
             return Error{QStringLiteral("无法创建临时文件: %1").arg(file->errorString())};

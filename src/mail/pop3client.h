@@ -91,12 +91,11 @@ public:
 
 private:
     struct Session;
-    template <typename T>
-    Result<T> call(const std::function<Result<T>(Session &)> &job);
+    template <typename T> Result<T> call(const std::function<Result<T>(Session &)> &job);
     Status callStatus(const std::function<Status(Session &)> &job);
     void closeSession(bool sayQuit);
-    Status login(const QString &server, int port, const QString &user, const QString &password,
-                 int timeoutMs, bool &retry);
+    Status login(const QString &server, int port, const QString &user, const QString &password, int timeoutMs,
+                 bool &retry);
     void remember(const QString &error);
 
     std::unique_ptr<MailThread> m_thread;

@@ -128,7 +128,8 @@ SmtpSender::SmtpSender() : m_thread(std::make_unique<MailThread>(QStringLiteral(
 
 SmtpSender::~SmtpSender()
 {
-    m_thread->run([this] { closeSession(true); });
+    // Dropping the connection between two mails loses nothing.
+    m_thread->run([this] { closeSession(false); });
 }
 
 SmtpSender &SmtpSender::shared()
@@ -257,8 +258,9 @@ Status SmtpSender::connect(const QString &server, int port, const QString &user,
     return result;
 }
 
-Status SmtpSender::transmit(Session &s, const QString &subject, const QString &body, const QString &recipients,
-                            const QString &sender, const QString &replyTo, const QStringList &files)
+Status SmtpSender::transmit(Session &s, const QString &subject, const QString &body,
+                            const QString &recipients, const QString &sender, const QString &replyTo,
+                            const QStringList &files)
 {
     const NamedAddress from = parseNamedAddress(sender);
     const NamedAddress reply = parseNamedAddress(replyTo);
@@ -292,12 +294,11 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
     if (Result<Reply> ok = s.command("DATA", 3); !ok)
         return refused(ok.error());
 
-    OutgoingMail mail{subject, body, from.name, from.address, to, reply.name, reply.address, files,
-                      Clock::now(), newMessageId(from.address)};
+    OutgoingMail mail{subject,    body,          from.name, from.address, to,
+                      reply.name, reply.address, files,     Clock::now(), newMessageId(from.address)};
     DotStuffer stuffer;
-    Status written = composeMail(mail, [&](const QByteArray &piece) {
-        return s.connection.write(stuffer.stuff(piece), s.timeoutMs);
-    });
+    Status written = composeMail(
+        mail, [&](const QByteArray &piece) { return s.connection.write(stuffer.stuff(piece), s.timeoutMs); });
     if (!written.ok()) {
         // The mail is incomplete: dropping the connection makes the server
         // discard it instead of delivering a truncated mail.
@@ -305,7 +306,8 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
         return written;
     }
     if (Result<Reply> ok = s.command(stuffer.terminator().chopped(2), 2); !ok)
-        return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error()) : Status(Error{ok.error()});
+        return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error())
+                                                                   : Status(Error{ok.error()});
     return success();
 }
 

@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<MailThread> m_thread;
     std::unique_ptr<Session> m_session; // used on m_thread only
-    Account m_account;                   // used on m_thread only
+    Account m_account;                  // used on m_thread only
     MailSecurity m_security;
     std::atomic<bool> m_cancel{false};
     mutable QMutex m_lock; // guards m_attachments and m_error

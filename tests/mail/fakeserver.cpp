@@ -1,0 +1,153 @@
+#include "fakeserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace orvo::test {
+
+namespace {
+
+constexpr int PollMs = 20;
+
+bool waitReadable(int fd, const std::atomic<bool> &stop)
+{
+    while (!stop) {
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, PollMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+FakeServer::FakeServer(std::vector<Step> script, int connections) : m_script(std::move(script))
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(m_listener, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this, connections] { serve(connections); });
+}
+
+FakeServer::~FakeServer()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+QList<QByteArray> FakeServer::lines() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lines;
+}
+
+QList<QByteArray> FakeServer::mismatches() const
+{
+    std::lock_guard lock(m_lock);
+    return m_mismatches;
+}
+
+QByteArray FakeServer::data() const
+{
+    std::lock_guard lock(m_lock);
+    return m_data;
+}
+
+void FakeServer::serve(int connections)
+{
+    for (int i = 0; i < connections && !m_stop; ++i) {
+        if (!waitReadable(m_listener, m_stop))
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        ++m_accepted;
+        play(client);
+        ::close(client);
+    }
+}
+
+bool FakeServer::readLine(int client, QByteArray &buffer, QByteArray &line)
+{
+    for (;;) {
+        const qsizetype end = buffer.indexOf('\n');
+        if (end >= 0) {
+            line = buffer.left(end + 1);
+            buffer.remove(0, end + 1);
+            return true;
+        }
+        if (!waitReadable(client, m_stop))
+            return false;
+        char chunk[65536];
+        const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            return false;
+        buffer.append(chunk, got);
+    }
+}
+
+void FakeServer::play(int client)
+{
+    QByteArray buffer;
+    QByteArray line;
+    for (const Step &step : m_script) {
+        switch (step.kind) {
+        case Step::Send:
+            if (::send(client, step.bytes.constData(), size_t(step.bytes.size()), MSG_NOSIGNAL) < 0)
+                return;
+            break;
+        case Step::Expect: {
+            if (!readLine(client, buffer, line))
+                return;
+            std::lock_guard lock(m_lock);
+            m_lines << line.trimmed();
+            if (!line.startsWith(step.bytes))
+                m_mismatches << ("expected " + step.bytes + ", got " + line.trimmed());
+            break;
+        }
+        case Step::ReadData:
+            for (;;) {
+                if (!readLine(client, buffer, line))
+                    return;
+                std::lock_guard lock(m_lock);
+                m_data += line;
+                if (line == ".\r\n")
+                    break;
+            }
+            break;
+        case Step::Pause: {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.ms);
+            while (!m_stop && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+            break;
+        }
+        case Step::Close:
+            return;
+        }
+    }
+    // Script done: keep the connection until the client closes it.
+    while (waitReadable(client, m_stop)) {
+        char chunk[4096];
+        if (::recv(client, chunk, sizeof chunk, 0) <= 0)
+            return;
+    }
+}
+
+} // namespace orvo::test

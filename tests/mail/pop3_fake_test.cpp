@@ -1,0 +1,227 @@
+#include "core/gbk.h"
+#include "fakeserver.h"
+#include "mail/pop3client.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+using namespace orvo::mail;
+using test::FakeServer;
+using Steps = std::vector<FakeServer::Step>;
+
+namespace {
+
+// Greeting and USER/PASS log-in of a server without CAPA.
+Steps loginSteps()
+{
+    return {FakeServer::send("+OK fake ready\r\n"),
+            FakeServer::expect("CAPA"),
+            FakeServer::send("-ERR no CAPA\r\n"),
+            FakeServer::expect("USER bob"),
+            FakeServer::send("+OK\r\n"),
+            FakeServer::expect("PASS secret"),
+            FakeServer::send("+OK logged in\r\n")};
+}
+
+Steps operator+(Steps a, const Steps &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Status connectTo(Pop3Client &client, const FakeServer &server, int timeoutMs = 3000, int tries = 1)
+{
+    return client.connect(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("bob"),
+                          QStringLiteral("secret"), timeoutMs, tries);
+}
+
+QByteArray topReply(const QString &subject)
+{
+    return "+OK\r\nSubject: =?gb2312?B?" + gbk::encode(subject).toBase64() + "?=\r\nFrom: \"=?gb2312?B?" +
+           gbk::encode(QStringLiteral("镕.txt")).toBase64() +
+           "?=\" <me@example.com>\r\nDate: Tue, 05 Mar 2024 09:07:00 +0800\r\n\r\nline\r\n.\r\n";
+}
+
+int leftoverTempFiles()
+{
+    return int(QDir(QDir::tempPath()).entryList({QStringLiteral("orvo-mail-*")}, QDir::Files).size());
+}
+
+} // namespace
+
+TEST(Pop3FakeTest, SessionCommandsAndReplies)
+{
+    const QByteArray message = "Subject: whole\r\n\r\nfirst\r\n..starts with a dot\r\n.\r\n";
+    FakeServer server(loginSteps() +
+                      Steps{FakeServer::expect("STAT"), FakeServer::send("+OK 2 320\r\n"),
+                            FakeServer::expect("LIST"),
+                            FakeServer::send("+OK 2 messages\r\n1 120\r\n2 200\r\n.\r\n"),
+                            FakeServer::expect("TOP 1 3"), FakeServer::send(topReply(QStringLiteral("主题"))),
+                            FakeServer::expect("RETR 2"), FakeServer::send("+OK\r\n" + message),
+                            FakeServer::expect("DELE 2"), FakeServer::send("+OK marked\r\n"),
+                            FakeServer::expect("DELE 9"), FakeServer::send("-ERR no such message\r\n"),
+                            FakeServer::expect("QUIT"), FakeServer::send("+OK bye\r\n")});
+    Pop3Client client;
+    qint64 progressBytes = 0;
+    client.setProgressCallback([&](int kind, int number, qint64 bytes) {
+        EXPECT_EQ(kind, Pop3Client::ProgressMessageData);
+        EXPECT_EQ(number, 2);
+        progressBytes += bytes;
+    });
+    ASSERT_TRUE(connectTo(client, server).ok()) << client.errorText().toStdString();
+    EXPECT_EQ(client.stat().valueOr(-1), 2);
+    EXPECT_EQ(client.listSizes(2).valueOr({}), (QList<qint64>{120, 200}));
+    Result<MailInfo> top = client.top(1, 3);
+    ASSERT_TRUE(top.ok()) << top.error().toStdString();
+    EXPECT_EQ(top->subject, QStringLiteral("主题"));
+    EXPECT_EQ(top->senderName, QStringLiteral("镕.txt"));
+    EXPECT_EQ(top->date, QDateTime(QDate(2024, 3, 5), QTime(1, 7), Qt::UTC));
+    Result<MailInfo> whole = client.retr(2);
+    ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
+    EXPECT_EQ(whole->body, QStringLiteral("first\r\n.starts with a dot\r\n"));
+    EXPECT_EQ(progressBytes, message.size() - 4); // unstuffed, without the end line
+    EXPECT_TRUE(client.dele(2).ok());
+    Status refused = client.dele(9);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(client.errorText().contains(QStringLiteral("no such message")))
+        << client.errorText().toStdString();
+    EXPECT_TRUE(client.isConnected()) << "a refusal keeps the session";
+    client.quit();
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+    EXPECT_EQ(server.lines().last(), "QUIT");
+}
+
+TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
+{
+    struct Case {
+        const char *name;
+        Steps script;
+        std::function<Status(Pop3Client &)> action;
+        const char *expectedError;
+        bool keepsSession = false;
+    };
+    auto list = [](Pop3Client &c) {
+        return Status(c.listSizes(2).ok() ? success() : failure(c.errorText()));
+    };
+    auto retr = [](Pop3Client &c) { return Status(c.retr(1).ok() ? success() : failure(c.errorText())); };
+    auto stat = [](Pop3Client &c) { return Status(c.stat().ok() ? success() : failure(c.errorText())); };
+    const std::vector<Case> cases = {
+        {"garbage greeting", {FakeServer::send("HELLO THERE\r\n")}, nullptr, "无法识别"},
+        {"over-long greeting", {FakeServer::send("+OK " + QByteArray(100000, 'x'))}, nullptr, "过长"},
+        {"silent server", {FakeServer::pause(3000)}, nullptr, "超时"},
+        {"closed at once", {FakeServer::close()}, nullptr, "关闭"},
+        {"list cut short",
+         loginSteps() +
+             Steps{FakeServer::expect("LIST"), FakeServer::send("+OK\r\n1 100\r\n"), FakeServer::close()},
+         list, "关闭"},
+        {"retr closed mid-message",
+         loginSteps() + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n\r\npart"),
+                              FakeServer::close()},
+         retr, "关闭"},
+        {"retr stalls",
+         loginSteps() + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n"),
+                              FakeServer::pause(3000)},
+         retr, "超时"},
+        {"garbage status",
+         loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("\x01\x02 what\r\n")}, stat,
+         "无法识别"},
+        {"unreadable count",
+         loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("+OK lots\r\n")}, stat, "邮件数",
+         true},
+    };
+    const int tempFilesBefore = leftoverTempFiles();
+    for (const Case &c : cases) {
+        FakeServer server(c.script);
+        Pop3Client client;
+        QElapsedTimer timer;
+        timer.start();
+        Status result = connectTo(client, server, 400);
+        if (c.action && result.ok())
+            result = c.action(client);
+        EXPECT_FALSE(result.ok()) << c.name;
+        if (!result.ok()) {
+            EXPECT_TRUE(result.error().contains(QString::fromUtf8(c.expectedError)))
+                << c.name << ": " << result.error().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 2500) << c.name << ": the time-out bounds each wait";
+        EXPECT_EQ(client.errorText(), result.ok() ? QString() : result.error()) << c.name;
+        if (c.action) {
+            EXPECT_EQ(client.isConnected(), c.keepsSession)
+                << c.name << ": a broken reply stream ends the session";
+        }
+    }
+    EXPECT_EQ(leftoverTempFiles(), tempFilesBefore) << "a failed retr leaves no temporary file";
+}
+
+TEST(Pop3FakeTest, TriesRepeatTheLogInButNotARefusedPassword)
+{
+    {
+        FakeServer server({FakeServer::close()}, 3);
+        Pop3Client client;
+        EXPECT_FALSE(connectTo(client, server, 1000, 3).ok());
+        EXPECT_EQ(server.accepted(), 3);
+    }
+    {
+        FakeServer server({FakeServer::send("+OK\r\n"), FakeServer::expect("CAPA"),
+                           FakeServer::send("-ERR\r\n"), FakeServer::expect("USER"),
+                           FakeServer::send("+OK\r\n"), FakeServer::expect("PASS"),
+                           FakeServer::send("-ERR [AUTH] Authentication failed.\r\n")},
+                          3);
+        Pop3Client client;
+        Status result = connectTo(client, server, 1000, 3);
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().contains(QStringLiteral("Authentication failed")))
+            << result.error().toStdString();
+        EXPECT_EQ(server.accepted(), 1);
+    }
+}
+
+TEST(Pop3FakeTest, HeaderScanKeepsTopCommandsInFlight)
+{
+    // The server reads all three TOP commands before it answers the first:
+    // a client sending one command at a time would wait here until time-out.
+    FakeServer server(
+        {FakeServer::send("+OK\r\n"), FakeServer::expect("CAPA"),
+         FakeServer::send("+OK\r\nUSER\r\nTOP\r\nPIPELINING\r\n.\r\n"), FakeServer::expect("USER bob"),
+         FakeServer::send("+OK\r\n"), FakeServer::expect("PASS secret"), FakeServer::send("+OK\r\n"),
+         FakeServer::expect("STAT"), FakeServer::send("+OK 3 999\r\n"), FakeServer::expect("TOP 1 3"),
+         FakeServer::expect("TOP 2 3"), FakeServer::expect("TOP 3 3"),
+         FakeServer::send(topReply(QStringLiteral("一")) + topReply(QStringLiteral("二")) + "-ERR gone\r\n"),
+         FakeServer::expect("DELE 1"), FakeServer::send("+OK\r\n")});
+    Pop3Client client;
+    ASSERT_TRUE(connectTo(client, server, 1500).ok()) << client.errorText().toStdString();
+    ASSERT_EQ(client.stat().valueOr(0), 3);
+    EXPECT_EQ(client.top(1, 3).valueOr({}).subject, QStringLiteral("一"));
+    EXPECT_EQ(client.top(2, 3).valueOr({}).subject, QStringLiteral("二"));
+    EXPECT_FALSE(client.top(3, 3).ok());
+    EXPECT_TRUE(client.dele(1).ok()) << client.errorText().toStdString();
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}
+
+TEST(Pop3FakeTest, QuitFromTheProgressCallbackCutsTheTransferOff)
+{
+    Steps script = loginSteps() + Steps{FakeServer::expect("DELE 1"), FakeServer::send("+OK\r\n"),
+                                        FakeServer::expect("RETR 2"), FakeServer::send("+OK\r\n")};
+    for (int i = 0; i < 50; ++i) {
+        script.push_back(FakeServer::send(QByteArray(64 * 1024, 'a') + "\r\n"));
+        script.push_back(FakeServer::pause(20));
+    }
+    FakeServer server(script);
+    Pop3Client client;
+    int pieces = 0;
+    client.setProgressCallback([&](int, int, qint64) {
+        if (++pieces == 1)
+            client.quit();
+    });
+    ASSERT_TRUE(connectTo(client, server).ok());
+    ASSERT_TRUE(client.dele(1).ok());
+    Result<MailInfo> cut = client.retr(2);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(pieces, 1);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(server.lines().contains("QUIT")) << "no QUIT: the deletion is not committed";
+}
