@@ -1,0 +1,288 @@
+#include "core/zip.h"
+
+#include "core/gbk.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unzip.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace orvo::zip {
+namespace {
+
+bool hasEntries(unzFile archive)
+{
+    unz_global_info64 global{};
+    return unzGetGlobalInfo64(archive, &global) == UNZ_OK && global.number_entry > 0;
+}
+
+constexpr qint64 ChunkSize = 64 * 1024;
+constexpr uLong LanguageEncodingFlag = 1u << 11;
+constexpr uLong DosDirectoryAttribute = 0x10;
+constexpr uLong DosArchiveAttribute = 0x20;
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+zip_fileinfo fileInfoFor(const QFileInfo &source, bool directory)
+{
+    zip_fileinfo info{};
+    const QDateTime modified = source.exists() ? source.lastModified() : QDateTime::currentDateTime();
+    const QDate d = modified.date();
+    const QTime t = modified.time();
+    info.tmz_date.tm_year = static_cast<uInt>(qBound(1980, d.year(), 2107));
+    info.tmz_date.tm_mon = static_cast<uInt>(d.month() - 1);
+    info.tmz_date.tm_mday = static_cast<uInt>(d.day());
+    info.tmz_date.tm_hour = static_cast<uInt>(t.hour());
+    info.tmz_date.tm_min = static_cast<uInt>(t.minute());
+    info.tmz_date.tm_sec = static_cast<uInt>(t.second());
+    info.external_fa = directory ? DosDirectoryAttribute : DosArchiveAttribute;
+    return info;
+}
+
+struct ZipWriterCloser {
+    void operator()(void *handle) const { zipClose(handle, nullptr); }
+};
+using ZipWriter = std::unique_ptr<void, ZipWriterCloser>;
+
+struct ZipReaderCloser {
+    void operator()(void *handle) const { unzClose(handle); }
+};
+using ZipReader = std::unique_ptr<void, ZipReaderCloser>;
+
+Status addEntry(zipFile archive, const Entry &entry)
+{
+    const bool directory = entry.isDirectory();
+    QFile source(entry.sourcePath);
+    if (!directory && !source.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("无法读取 %1: %2").arg(entry.sourcePath, source.errorString()));
+    const QFileInfo sourceInfo(directory ? QString() : entry.sourcePath);
+    const zip_fileinfo info = fileInfoFor(sourceInfo, directory);
+    const bool ascii = isAscii(entry.name);
+    const QByteArray name = ascii ? entry.name.toLatin1() : entry.name.toUtf8();
+    const int zip64 = !directory && source.size() >= 0xFFFFFFFFLL ? 1 : 0;
+    const int opened = zipOpenNewFileInZip4_64(
+        archive, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, directory ? 0 : Z_DEFLATED,
+        directory ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+        0, ascii ? 0 : LanguageEncodingFlag, zip64);
+    if (opened != ZIP_OK)
+        return failure(QStringLiteral("无法写入压缩项 %1").arg(entry.name));
+    while (!directory && !source.atEnd()) {
+        const QByteArray chunk = source.read(ChunkSize);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            break;
+        if (zipWriteInFileInZip(archive, chunk.constData(), static_cast<unsigned>(chunk.size())) != ZIP_OK)
+            break;
+    }
+    const bool readAll = directory || source.atEnd();
+    if (zipCloseFileInZip(archive) != ZIP_OK || !readAll)
+        return failure(QStringLiteral("无法写入压缩项 %1").arg(entry.name));
+    return success();
+}
+
+Status writeArchive(const QString &path, const QList<Entry> &entries)
+{
+    const QByteArray encodedPath = QFile::encodeName(path);
+    ZipWriter archive(zipOpen64(encodedPath.constData(), APPEND_STATUS_CREATE));
+    if (!archive)
+        return failure(QStringLiteral("无法创建压缩文件 %1").arg(path));
+    for (const Entry &entry : entries) {
+        if (Status added = addEntry(archive.get(), entry); !added)
+            return added;
+    }
+    if (zipClose(archive.release(), nullptr) != ZIP_OK)
+        return failure(QStringLiteral("无法完成压缩文件 %1").arg(path));
+    return success();
+}
+
+void collectEntries(const QDir &dir, const QString &prefix, QList<Entry> &out)
+{
+    const auto common = QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | common, QDir::Name))
+        out.append({prefix + file.fileName(), file.filePath()});
+    for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | common, QDir::Name)) {
+        const QString name = prefix + sub.fileName() + u'/';
+        out.append({name, {}});
+        collectEntries(QDir(sub.filePath()), name, out);
+    }
+}
+
+QString currentEntryName(unzFile archive, unz_file_info64 &info)
+{
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return {};
+    QByteArray raw(static_cast<qsizetype>(info.size_filename), '\0');
+    if (unzGetCurrentFileInfo64(archive, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+        return {};
+    return (info.flag & LanguageEncodingFlag) ? QString::fromUtf8(raw) : gbk::decode(raw);
+}
+
+// True when path, once its existing part is resolved, still lies inside root.
+bool staysInside(const QString &canonicalRoot, const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return !resolved.isEmpty() && (resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/'));
+}
+
+Status extractCurrentFile(unzFile archive, const QString &name, const QString &destination)
+{
+    if (unzOpenCurrentFile(archive) != UNZ_OK)
+        return failure(QStringLiteral("压缩项 %1 无法打开").arg(name));
+    QSaveFile out(destination);
+    bool ok = out.open(QIODevice::WriteOnly);
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    int got = 0;
+    while (ok && (got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+        ok = out.write(buffer.constData(), got) == got;
+    const bool dataOk = got == 0 && unzCloseCurrentFile(archive) == UNZ_OK;
+    if (!ok || !dataOk) {
+        out.cancelWriting();
+        return failure(dataOk ? QStringLiteral("无法写入 %1").arg(destination)
+                              : QStringLiteral("压缩项 %1 已损坏").arg(name));
+    }
+    if (!out.commit())
+        return failure(QStringLiteral("无法写入 %1").arg(destination));
+    return success();
+}
+
+// Extracts the current entry, or lists it as skipped when its name is unsafe.
+Status extractCurrent(unzFile archive, const QString &name, const QDir &target, const QString &canonicalRoot,
+                      UnpackReport &report)
+{
+    const std::optional<QString> relative = safeRelativePath(name);
+    if (!relative) {
+        report.skipped.append(name);
+        return success();
+    }
+    const bool directory = relative->endsWith(u'/');
+    const QString path = target.filePath(directory ? relative->chopped(1) : *relative);
+    const QString parent = directory ? path : QFileInfo(path).path();
+    if (!QDir().mkpath(parent) || !staysInside(canonicalRoot, parent)) {
+        report.skipped.append(name);
+        return success();
+    }
+    if (directory) {
+        report.written.append(*relative);
+        return success();
+    }
+    const QFileInfo existing(path);
+    if (existing.isSymLink() || existing.isDir()) {
+        report.skipped.append(name);
+        return success();
+    }
+    if (existing.exists() && !existing.isWritable()) // an existing file is replaced even when read-only
+        QFile::setPermissions(path, existing.permissions() | QFile::WriteOwner);
+    if (Status extracted = extractCurrentFile(archive, name, path); !extracted)
+        return extracted;
+    report.written.append(*relative);
+    return success();
+}
+
+} // namespace
+
+QList<Entry> directoryEntries(const QString &dir)
+{
+    QList<Entry> entries;
+    collectEntries(QDir(dir), {}, entries);
+    return entries;
+}
+
+Status pack(const QString &archivePath, const QList<Entry> &entries)
+{
+    const QFileInfo target(archivePath);
+    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    partial.setAutoRemove(true);
+    if (!partial.open())
+        return failure(QStringLiteral("无法创建压缩文件 %1").arg(archivePath));
+    partial.close();
+    partial.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (Status written = writeArchive(partial.fileName(), entries); !written)
+        return written;
+    // rename() replaces the target in one step, so readers see the old archive or the new one.
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return failure(QStringLiteral("无法创建压缩文件 %1").arg(archivePath));
+    partial.setAutoRemove(false);
+    return success();
+}
+
+Status packDirectory(const QString &dir, const QString &archivePath)
+{
+    if (!QFileInfo(dir).isDir())
+        return failure(QStringLiteral("目录 %1 不存在").arg(dir));
+    return pack(archivePath, directoryEntries(dir));
+}
+
+Result<QStringList> entryNames(const QString &archivePath)
+{
+    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!archive)
+        return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
+    QStringList names;
+    if (!hasEntries(archive.get()))
+        return names;
+    int step = unzGoToFirstFile(archive.get());
+    for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+        unz_file_info64 info{};
+        names.append(currentEntryName(archive.get(), info));
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE)
+        return failure(QStringLiteral("%1 已损坏").arg(archivePath));
+    return names;
+}
+
+std::optional<QString> safeRelativePath(const QString &entryName)
+{
+    QString name = entryName;
+    name.replace(u'\\', u'/');
+    if (name.isEmpty() || name.startsWith(u'/') || (name.size() >= 2 && name[1] == u':'))
+        return std::nullopt;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
+        return std::nullopt;
+    return parts.join(u'/') + (name.endsWith(u'/') ? QStringLiteral("/") : QString());
+}
+
+Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir)
+{
+    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!archive)
+        return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
+    if (!QDir().mkpath(targetDir))
+        return failure(QStringLiteral("无法创建目录 %1").arg(targetDir));
+    const QDir target(targetDir);
+    const QString canonicalRoot = QFileInfo(targetDir).canonicalFilePath();
+    UnpackReport report;
+    if (!hasEntries(archive.get()))
+        return report;
+    int step = unzGoToFirstFile(archive.get());
+    for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+        unz_file_info64 info{};
+        const QString name = currentEntryName(archive.get(), info);
+        if (Status done = extractCurrent(archive.get(), name, target, canonicalRoot, report); !done)
+            return Error{done.error()};
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE)
+        return failure(QStringLiteral("%1 已损坏").arg(archivePath));
+    return report;
+}
+
+} // namespace orvo::zip

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// ZIP archives (PKWARE format): file entries deflated, directory entries named
+// with a trailing "/" and stored without data. Entry names use "/" as
+// separator; ASCII names are written as they are, other names as UTF-8 with the
+// language-encoding flag. Names without that flag are read as GBK, the code
+// page that archives from the user's other tools use.
+namespace orvo::zip {
+
+// One entry to pack: a directory entry when name ends in "/" (sourcePath is then
+// ignored), otherwise a file entry holding the bytes of sourcePath.
+struct Entry {
+    QString name;
+    QString sourcePath;
+
+    bool isDirectory() const { return name.endsWith(u'/'); }
+    bool operator==(const Entry &) const = default;
+};
+
+// The entries of a directory tree, named relative to dir: the files of a
+// directory first, then for each sub-directory its directory entry followed by
+// its own content, depth first, names in ascending order. Symbolic links are
+// left out.
+QList<Entry> directoryEntries(const QString &dir);
+
+// Writes a new archive at archivePath holding the entries in the given order.
+// The archive replaces an existing file only once it is complete.
+Status pack(const QString &archivePath, const QList<Entry> &entries);
+
+// pack(archivePath, directoryEntries(dir)); a missing directory is an error.
+Status packDirectory(const QString &dir, const QString &archivePath);
+
+// The entry names of an archive in archive order.
+Result<QStringList> entryNames(const QString &archivePath);
+
+// The relative path an entry may be written to below a target directory, or
+// nothing for a name that must not be written: empty, absolute ("/x", "\x",
+// "C:x"), with a ".." component, or with control characters. "\" counts as a
+// separator; "." components and doubled separators are dropped. A directory
+// entry keeps its trailing "/".
+std::optional<QString> safeRelativePath(const QString &entryName);
+
+struct UnpackReport {
+    QStringList written; // relative paths of the files and directories made
+    QStringList skipped; // entry names that were not written, with unsafe names
+};
+
+// Extracts every entry below targetDir (created when missing). Files replace
+// existing files of the same name, each atomically. Entries with unsafe names,
+// and entries that would resolve outside targetDir through a symbolic link,
+// are skipped and listed. A damaged archive or entry (bad data, wrong CRC) is
+// an error; entries extracted before it stay.
+Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir);
+
+} // namespace orvo::zip

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A small rich-text model: what a diary entry can carry. Paragraphs hold runs
+// of text that share one character format. Inside a run, a tab is '\t' and a
+// line break within the paragraph is U+2028.
+namespace orvo::rtf {
+
+// A colour as 0xRRGGBB.
+using Rgb = quint32;
+constexpr Rgb rgb(int red, int green, int blue)
+{
+    return (Rgb(red & 0xFF) << 16) | (Rgb(green & 0xFF) << 8) | Rgb(blue & 0xFF);
+}
+constexpr int redOf(Rgb colour)
+{
+    return int((colour >> 16) & 0xFF);
+}
+constexpr int greenOf(Rgb colour)
+{
+    return int((colour >> 8) & 0xFF);
+}
+constexpr int blueOf(Rgb colour)
+{
+    return int(colour & 0xFF);
+}
+
+enum class Alignment { Left, Centre, Right, Justify };
+
+struct CharFormat {
+    QString font;        // family name; empty means the document's default font
+    int halfPoints = 24; // size in half points, as RTF counts it
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    std::optional<Rgb> colour; // nothing means the automatic colour
+
+    bool operator==(const CharFormat &) const = default;
+};
+
+struct ParagraphFormat {
+    Alignment alignment = Alignment::Left;
+    int leftIndent = 0;      // twips
+    int rightIndent = 0;     // twips
+    int firstLineIndent = 0; // twips, relative to leftIndent
+
+    bool operator==(const ParagraphFormat &) const = default;
+};
+
+struct Run {
+    QString text;
+    CharFormat format;
+
+    bool operator==(const Run &) const = default;
+};
+
+struct Paragraph {
+    ParagraphFormat format;
+    QList<Run> runs;
+
+    QString text() const;
+    bool operator==(const Paragraph &) const = default;
+};
+
+struct Document {
+    QList<Paragraph> paragraphs;
+
+    // The text as an editor shows it: paragraphs joined by "\n", line breaks
+    // within a paragraph as "\n" too.
+    QString plainText() const;
+    bool operator==(const Document &) const = default;
+};
+
+// Appends text in the given format to the paragraph, extending its last run
+// when the format is the same.
+void appendText(Paragraph &paragraph, const QString &text, const CharFormat &format);
+
+// Limits that both the reader and the writer keep, so a document survives a
+// round trip unchanged.
+inline constexpr int MinHalfPoints = 2;
+inline constexpr int MaxHalfPoints = 3276;
+inline constexpr int MaxIndent = 31680; // 22 inches in twips
+
+inline int clampHalfPoints(int halfPoints)
+{
+    return halfPoints < MinHalfPoints   ? MinHalfPoints
+           : halfPoints > MaxHalfPoints ? MaxHalfPoints
+                                        : halfPoints;
+}
+inline int clampIndent(int twips)
+{
+    return twips < -MaxIndent ? -MaxIndent : twips > MaxIndent ? MaxIndent : twips;
+}
+
+} // namespace orvo::rtf

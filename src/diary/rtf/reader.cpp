@@ -1,0 +1,726 @@
+#include "diary/rtf/reader.h"
+
+#include "diary/rtf/codepages.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace orvo::rtf {
+namespace {
+
+constexpr int DefaultHalfPoints = 24;
+constexpr int DefaultCodePage = 936; // the system code page the diary lives in
+constexpr int MaxGroupDepth = 256;
+constexpr int MaxWordLength = 32;
+constexpr int MaxDigits = 10;
+constexpr int MaxUnicodeSkip = 16;
+
+enum class Destination { Text, Skip, FontTable, ColourTable };
+
+enum class Word {
+    Unknown,
+    Bin,
+    // header and tables
+    AnsiCodePage,
+    DefaultFont,
+    Mac,
+    Pc,
+    Pca,
+    FontTable,
+    ColourTable,
+    Font,
+    FontCharset,
+    Red,
+    Green,
+    Blue,
+    SkipGroup,
+    // text
+    Par,
+    Line,
+    Tab,
+    Unicode,
+    UnicodeSkip,
+    Special,
+    // character format
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Colour,
+    Plain,
+    // paragraph format
+    Pard,
+    AlignLeft,
+    AlignCentre,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+};
+
+struct WordInfo {
+    Word word;
+    char16_t special = 0; // the character a Special word stands for
+};
+
+const QHash<QByteArray, WordInfo> &words()
+{
+    static const QHash<QByteArray, WordInfo> table = [] {
+        QHash<QByteArray, WordInfo> t{
+            {"bin", {Word::Bin}},
+            {"ansicpg", {Word::AnsiCodePage}},
+            {"deff", {Word::DefaultFont}},
+            {"mac", {Word::Mac}},
+            {"pc", {Word::Pc}},
+            {"pca", {Word::Pca}},
+            {"fonttbl", {Word::FontTable}},
+            {"colortbl", {Word::ColourTable}},
+            {"f", {Word::Font}},
+            {"fcharset", {Word::FontCharset}},
+            {"red", {Word::Red}},
+            {"green", {Word::Green}},
+            {"blue", {Word::Blue}},
+            {"par", {Word::Par}},
+            {"sect", {Word::Par}},
+            {"page", {Word::Par}},
+            {"row", {Word::Par}},
+            {"line", {Word::Line}},
+            {"tab", {Word::Tab}},
+            {"cell", {Word::Tab}},
+            {"u", {Word::Unicode}},
+            {"uc", {Word::UnicodeSkip}},
+            {"b", {Word::Bold}},
+            {"i", {Word::Italic}},
+            {"ul", {Word::Underline}},
+            {"ulnone", {Word::UnderlineNone}},
+            {"strike", {Word::Strike}},
+            {"striked", {Word::Strike}},
+            {"fs", {Word::FontSize}},
+            {"cf", {Word::Colour}},
+            {"plain", {Word::Plain}},
+            {"pard", {Word::Pard}},
+            {"ql", {Word::AlignLeft}},
+            {"qc", {Word::AlignCentre}},
+            {"qr", {Word::AlignRight}},
+            {"qj", {Word::AlignJustify}},
+            {"li", {Word::LeftIndent}},
+            {"ri", {Word::RightIndent}},
+            {"fi", {Word::FirstIndent}},
+            {"emdash", {Word::Special, 0x2014}},
+            {"endash", {Word::Special, 0x2013}},
+            {"bullet", {Word::Special, 0x2022}},
+            {"lquote", {Word::Special, 0x2018}},
+            {"rquote", {Word::Special, 0x2019}},
+            {"ldblquote", {Word::Special, 0x201C}},
+            {"rdblquote", {Word::Special, 0x201D}},
+            {"emspace", {Word::Special, 0x2003}},
+            {"enspace", {Word::Special, 0x2002}},
+            {"qmspace", {Word::Special, 0x2005}},
+        };
+        for (const char *underline :
+             {"uld", "uldb", "uldash", "uldashd", "uldashdd", "ulhwave", "ulldash", "ulth", "ulthd",
+              "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
+            t.insert(underline, {Word::Underline});
+        // Destinations whose content is not part of the text.
+        for (const char *skipped : {"stylesheet",
+                                    "info",
+                                    "pict",
+                                    "object",
+                                    "objdata",
+                                    "header",
+                                    "headerl",
+                                    "headerr",
+                                    "headerf",
+                                    "footer",
+                                    "footerl",
+                                    "footerr",
+                                    "footerf",
+                                    "footnote",
+                                    "annotation",
+                                    "pntext",
+                                    "pntxta",
+                                    "pntxtb",
+                                    "pn",
+                                    "listtable",
+                                    "listoverridetable",
+                                    "listtext",
+                                    "revtbl",
+                                    "rsidtbl",
+                                    "xmlnstbl",
+                                    "filetbl",
+                                    "themedata",
+                                    "colorschememapping",
+                                    "latentstyles",
+                                    "datastore",
+                                    "fldinst",
+                                    "shppict",
+                                    "nonshppict",
+                                    "shp",
+                                    "shpinst",
+                                    "generator",
+                                    "author",
+                                    "operator",
+                                    "title",
+                                    "subject",
+                                    "keywords",
+                                    "comment",
+                                    "doccomm",
+                                    "company",
+                                    "template",
+                                    "userprops",
+                                    "bkmkstart",
+                                    "bkmkend",
+                                    "atnid",
+                                    "txe",
+                                    "xe",
+                                    "tc"})
+            t.insert(skipped, {Word::SkipGroup});
+        return t;
+    }();
+    return table;
+}
+
+struct GroupState {
+    Destination destination = Destination::Text;
+    int font = -1; // index into the font table; -1 is the default font
+    int halfPoints = DefaultHalfPoints;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int colour = 0; // index into the colour table; 0 is automatic
+    ParagraphFormat paragraph;
+    int unicodeSkip = 1;
+
+    void resetCharacterFormat()
+    {
+        font = -1;
+        halfPoints = DefaultHalfPoints;
+        bold = italic = underline = strike = false;
+        colour = 0;
+    }
+};
+
+struct FontEntry {
+    QString name;
+    int codePage = 0; // 0: the document's code page
+};
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+bool flagValue(std::optional<int> param)
+{
+    return !param || *param != 0;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &input) : m_in(input) {}
+    Document run(qsizetype start);
+
+private:
+    void openGroup();
+    bool closeGroup();
+    void readControl();
+    void controlWord(const QByteArray &word, std::optional<int> param);
+    void destinationWord(Word word, std::optional<int> param);
+    void textWord(const WordInfo &info, std::optional<int> param);
+    void controlSymbol(char c);
+    void textByte(char c);
+    void appendChars(const QString &chars);
+    void endParagraph();
+    void flush();
+    void commitFontName();
+    void commitColour();
+    CharFormat currentCharFormat() const;
+    int currentCodePage() const;
+    int fontIndex() const { return m_state.font < 0 ? m_defaultFont : m_state.font; }
+
+    const QByteArray &m_in;
+    qsizetype m_pos = 0;
+    QList<GroupState> m_stack;
+    int m_overflowDepth = 0;
+    GroupState m_state;
+    int m_fallbackToSkip = 0;
+
+    QHash<int, FontEntry> m_fonts;
+    int m_fontBeingDefined = -1;
+    QByteArray m_fontName;
+    QList<std::optional<Rgb>> m_colours;
+    int m_rgb[3] = {-1, -1, -1};
+    int m_defaultFont = 0;
+    int m_codePage = DefaultCodePage;
+
+    QByteArray m_pendingBytes;
+    int m_pendingCodePage = DefaultCodePage;
+    CodePageDecoder m_decoder;
+    Paragraph m_paragraph;
+    Document m_document;
+};
+
+Document Reader::run(qsizetype start)
+{
+    m_pos = start;
+    while (m_pos < m_in.size()) {
+        const char c = m_in[m_pos++];
+        switch (c) {
+        case '{':
+            openGroup();
+            break;
+        case '}':
+            if (closeGroup())
+                m_pos = m_in.size(); // the document ends here; trailing bytes are not RTF
+            break;
+        case '\\':
+            readControl();
+            break;
+        case '\r':
+        case '\n':
+        case '\0':
+            break;
+        default:
+            textByte(c);
+        }
+    }
+    flush();
+    if (!m_paragraph.runs.isEmpty())
+        m_document.paragraphs.append(m_paragraph);
+    return std::move(m_document);
+}
+
+void Reader::openGroup()
+{
+    flush();
+    m_fallbackToSkip = 0;
+    if (m_stack.size() >= MaxGroupDepth) {
+        ++m_overflowDepth; // deeper groups share their parent's state
+        return;
+    }
+    m_stack.append(m_state);
+}
+
+// Returns true when the outermost group closed.
+bool Reader::closeGroup()
+{
+    flush();
+    m_fallbackToSkip = 0;
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
+        return false;
+    }
+    if (m_state.destination == Destination::FontTable)
+        commitFontName();
+    if (m_stack.isEmpty())
+        return true;
+    m_state = m_stack.takeLast();
+    return m_stack.isEmpty();
+}
+
+void Reader::readControl()
+{
+    if (m_pos >= m_in.size())
+        return;
+    const char first = m_in[m_pos];
+    if (first == '\'') {
+        ++m_pos;
+        const int high = m_pos < m_in.size() ? hexValue(m_in[m_pos]) : -1;
+        const int low = m_pos + 1 < m_in.size() ? hexValue(m_in[m_pos + 1]) : -1;
+        if (high < 0 || low < 0) {
+            m_pos += high < 0 ? 0 : 1; // a truncated escape stands for nothing
+            return;
+        }
+        m_pos += 2;
+        textByte(static_cast<char>(high * 16 + low));
+        return;
+    }
+    if (!isLetter(first)) {
+        ++m_pos;
+        controlSymbol(first);
+        return;
+    }
+    const qsizetype wordStart = m_pos;
+    while (m_pos < m_in.size() && isLetter(m_in[m_pos]))
+        ++m_pos;
+    const QByteArray word = QByteArray::fromRawData(m_in.constData() + wordStart,
+                                                    std::min<qsizetype>(m_pos - wordStart, MaxWordLength));
+    std::optional<int> param;
+    const bool negative = m_pos + 1 < m_in.size() && m_in[m_pos] == '-' && isDigit(m_in[m_pos + 1]);
+    if (negative)
+        ++m_pos;
+    if (m_pos < m_in.size() && isDigit(m_in[m_pos])) {
+        qint64 value = 0;
+        int digits = 0;
+        for (; m_pos < m_in.size() && isDigit(m_in[m_pos]); ++m_pos)
+            if (++digits <= MaxDigits)
+                value = value * 10 + (m_in[m_pos] - '0');
+        value = std::min<qint64>(value, std::numeric_limits<int>::max());
+        param = static_cast<int>(negative ? -value : value);
+    }
+    if (m_pos < m_in.size() && m_in[m_pos] == ' ')
+        ++m_pos;
+    controlWord(word, param);
+}
+
+void Reader::controlWord(const QByteArray &word, std::optional<int> param)
+{
+    flush();
+    const WordInfo info = words().value(word, WordInfo{Word::Unknown});
+    if (info.word == Word::Bin) {
+        // Binary data of the given length follows; it is never text.
+        const qsizetype length = std::max(0, param.value_or(0));
+        m_pos = std::min(m_in.size(), m_pos + length);
+        return;
+    }
+    if (m_fallbackToSkip > 0) {
+        --m_fallbackToSkip;
+        return;
+    }
+    switch (m_state.destination) {
+    case Destination::Skip:
+        return;
+    case Destination::FontTable:
+    case Destination::ColourTable:
+        destinationWord(info.word, param);
+        return;
+    case Destination::Text:
+        textWord(info, param);
+        return;
+    }
+}
+
+void Reader::destinationWord(Word word, std::optional<int> param)
+{
+    const int value = param.value_or(0);
+    if (m_state.destination == Destination::FontTable) {
+        if (word == Word::Font) {
+            commitFontName();
+            m_fontBeingDefined = value;
+            m_fonts.insert(value, {});
+        } else if (word == Word::FontCharset && m_fontBeingDefined >= 0 &&
+                   m_fonts.contains(m_fontBeingDefined)) {
+            m_fonts[m_fontBeingDefined].codePage = codePageOfCharset(value);
+        } else if (word == Word::SkipGroup) {
+            m_state.destination = Destination::Skip;
+        }
+        return;
+    }
+    const int component = word == Word::Red ? 0 : word == Word::Green ? 1 : word == Word::Blue ? 2 : -1;
+    if (component >= 0)
+        m_rgb[component] = std::clamp(value, 0, 255);
+}
+
+void Reader::textWord(const WordInfo &info, std::optional<int> param)
+{
+    const int value = param.value_or(0);
+    GroupState &s = m_state;
+    switch (info.word) {
+    case Word::Unknown:
+    case Word::Bin:
+    case Word::Red:
+    case Word::Green:
+    case Word::Blue:
+    case Word::FontCharset:
+        break;
+    case Word::AnsiCodePage:
+        if (value > 0)
+            m_codePage = value;
+        break;
+    case Word::DefaultFont:
+        m_defaultFont = value;
+        break;
+    case Word::Mac:
+        m_codePage = 10000;
+        break;
+    case Word::Pc:
+        m_codePage = 437;
+        break;
+    case Word::Pca:
+        m_codePage = 850;
+        break;
+    case Word::FontTable:
+        s.destination = Destination::FontTable;
+        break;
+    case Word::ColourTable:
+        s.destination = Destination::ColourTable;
+        m_colours.clear();
+        break;
+    case Word::SkipGroup:
+        s.destination = Destination::Skip;
+        break;
+    case Word::Par:
+        endParagraph();
+        break;
+    case Word::Line:
+        appendChars(QString(QChar::LineSeparator));
+        break;
+    case Word::Tab:
+        appendChars(QStringLiteral("\t"));
+        break;
+    case Word::Special:
+        appendChars(QString(QChar(info.special)));
+        break;
+    case Word::Unicode:
+        if (!param)
+            break;
+        // Values above 32767 are written as negative numbers.
+        appendChars(
+            QString(QChar(value >= -32768 && value <= 65535 ? char16_t(value < 0 ? value + 65536 : value)
+                                                            : char16_t(0xFFFD))));
+        m_fallbackToSkip = s.unicodeSkip;
+        break;
+    case Word::UnicodeSkip:
+        s.unicodeSkip = std::clamp(param.value_or(1), 0, MaxUnicodeSkip);
+        break;
+    case Word::Bold:
+        s.bold = flagValue(param);
+        break;
+    case Word::Italic:
+        s.italic = flagValue(param);
+        break;
+    case Word::Underline:
+        s.underline = flagValue(param);
+        break;
+    case Word::UnderlineNone:
+        s.underline = false;
+        break;
+    case Word::Strike:
+        s.strike = flagValue(param);
+        break;
+    case Word::FontSize:
+        s.halfPoints = clampHalfPoints(param.value_or(DefaultHalfPoints));
+        break;
+    case Word::Font:
+        s.font = std::max(value, -1);
+        break;
+    case Word::Colour:
+        s.colour = std::max(value, 0);
+        break;
+    case Word::Plain:
+        s.resetCharacterFormat();
+        break;
+    case Word::Pard:
+        s.paragraph = {};
+        break;
+    case Word::AlignLeft:
+        s.paragraph.alignment = Alignment::Left;
+        break;
+    case Word::AlignCentre:
+        s.paragraph.alignment = Alignment::Centre;
+        break;
+    case Word::AlignRight:
+        s.paragraph.alignment = Alignment::Right;
+        break;
+    case Word::AlignJustify:
+        s.paragraph.alignment = Alignment::Justify;
+        break;
+    case Word::LeftIndent:
+        s.paragraph.leftIndent = clampIndent(value);
+        break;
+    case Word::RightIndent:
+        s.paragraph.rightIndent = clampIndent(value);
+        break;
+    case Word::FirstIndent:
+        s.paragraph.firstLineIndent = clampIndent(value);
+        break;
+    }
+}
+
+void Reader::controlSymbol(char c)
+{
+    if (c == '\\' || c == '{' || c == '}') {
+        textByte(c);
+        return;
+    }
+    flush();
+    if (m_fallbackToSkip > 0) {
+        --m_fallbackToSkip;
+        return;
+    }
+    if (c == '*') {
+        m_state.destination = Destination::Skip; // an optional destination we do not know
+        return;
+    }
+    if (m_state.destination != Destination::Text)
+        return;
+    switch (c) {
+    case '~':
+        appendChars(QString(QChar(0x00A0)));
+        break;
+    case '_':
+        appendChars(QString(QChar(0x2011)));
+        break;
+    case '\r':
+    case '\n':
+        endParagraph();
+        break;
+    default:
+        break; // "\-" optional hyphen and the rest stand for nothing visible
+    }
+}
+
+void Reader::textByte(char c)
+{
+    if (m_fallbackToSkip > 0) {
+        --m_fallbackToSkip;
+        return;
+    }
+    switch (m_state.destination) {
+    case Destination::Skip:
+        return;
+    case Destination::FontTable:
+        if (c == ';')
+            commitFontName();
+        else
+            m_fontName.append(c);
+        return;
+    case Destination::ColourTable:
+        if (c == ';')
+            commitColour();
+        return;
+    case Destination::Text:
+        break;
+    }
+    if (c == '\t') {
+        appendChars(QStringLiteral("\t"));
+        return;
+    }
+    if (static_cast<unsigned char>(c) < 0x20)
+        return;
+    const int codePage = currentCodePage();
+    if (!m_pendingBytes.isEmpty() && codePage != m_pendingCodePage)
+        flush();
+    m_pendingCodePage = codePage;
+    m_pendingBytes.append(c);
+}
+
+void Reader::appendChars(const QString &chars)
+{
+    if (m_state.destination != Destination::Text)
+        return;
+    flush();
+    m_paragraph.format = m_state.paragraph;
+    appendText(m_paragraph, chars, currentCharFormat());
+}
+
+void Reader::endParagraph()
+{
+    if (m_state.destination != Destination::Text)
+        return;
+    flush();
+    m_paragraph.format = m_state.paragraph;
+    m_document.paragraphs.append(std::move(m_paragraph));
+    m_paragraph = {};
+}
+
+void Reader::flush()
+{
+    if (m_pendingBytes.isEmpty())
+        return;
+    const QString text = m_decoder.decode(m_pendingCodePage, m_pendingBytes);
+    m_pendingBytes.clear();
+    m_paragraph.format = m_state.paragraph;
+    appendText(m_paragraph, text, currentCharFormat());
+}
+
+void Reader::commitFontName()
+{
+    if (m_fontBeingDefined >= 0 && m_fonts.contains(m_fontBeingDefined)) {
+        FontEntry &font = m_fonts[m_fontBeingDefined];
+        font.name = m_decoder.decode(font.codePage ? font.codePage : m_codePage, m_fontName).trimmed();
+    }
+    m_fontName.clear();
+    m_fontBeingDefined = -1;
+}
+
+void Reader::commitColour()
+{
+    const bool automatic = m_rgb[0] < 0 && m_rgb[1] < 0 && m_rgb[2] < 0;
+    m_colours.append(automatic ? std::nullopt
+                               : std::optional<Rgb>(rgb(std::max(m_rgb[0], 0), std::max(m_rgb[1], 0),
+                                                        std::max(m_rgb[2], 0))));
+    m_rgb[0] = m_rgb[1] = m_rgb[2] = -1;
+}
+
+CharFormat Reader::currentCharFormat() const
+{
+    CharFormat f;
+    f.font = m_fonts.value(fontIndex()).name;
+    f.halfPoints = m_state.halfPoints;
+    f.bold = m_state.bold;
+    f.italic = m_state.italic;
+    f.underline = m_state.underline;
+    f.strike = m_state.strike;
+    if (m_state.colour > 0 && m_state.colour < m_colours.size())
+        f.colour = m_colours[m_state.colour];
+    return f;
+}
+
+int Reader::currentCodePage() const
+{
+    const int fontCodePage = m_fonts.value(fontIndex()).codePage;
+    return fontCodePage ? fontCodePage : m_codePage;
+}
+
+qsizetype rtfStart(const QByteArray &bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return bytes.mid(i, 5) == "{\\rtf" ? i : -1;
+}
+
+Document readPlainText(const QByteArray &bytes)
+{
+    CodePageDecoder decoder;
+    QString text = decoder.decode(DefaultCodePage, bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    Document document;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break; // the text ended with a line break
+        Paragraph paragraph;
+        appendText(paragraph, lines[i], {});
+        document.paragraphs.append(paragraph);
+    }
+    return document;
+}
+
+} // namespace
+
+bool looksLikeRtf(const QByteArray &bytes)
+{
+    return rtfStart(bytes) >= 0;
+}
+
+Document read(const QByteArray &rtf)
+{
+    const qsizetype start = rtfStart(rtf);
+    if (start < 0)
+        return readPlainText(rtf);
+    return Reader(rtf).run(start);
+}
+
+} // namespace orvo::rtf

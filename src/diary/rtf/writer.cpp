@@ -1,0 +1,287 @@
+#include "diary/rtf/writer.h"
+
+#include "diary/rtf/codepages.h"
+
+namespace orvo::rtf {
+namespace {
+
+constexpr int CodePage = 936;
+constexpr int Charset = 134;
+constexpr int LanguageChinese = 2052;
+
+// A font name as it can stand in the font table: no ";" (it ends the entry)
+// and no control characters.
+QString tableFontName(const QString &name)
+{
+    QString clean;
+    for (QChar c : name)
+        if (c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::LineSeparator)
+            clean += c;
+    return clean.trimmed();
+}
+
+// False for text of which nothing would be written (only control characters):
+// such a run must not leave format changes behind either.
+bool writesSomething(const QString &text)
+{
+    for (QChar c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r' || (c.unicode() >= 0x20 && c.unicode() != 0x7F))
+            return true;
+    return false;
+}
+
+Rgb opaque(Rgb colour)
+{
+    return colour & 0xFFFFFF;
+}
+
+// The character state the writer has put into the stream so far.
+struct WrittenFormat {
+    int font = 0;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int colour = 0;
+};
+
+class Writer {
+public:
+    explicit Writer(const Document &document) : m_document(document) {}
+    QByteArray run();
+
+private:
+    void collectTables();
+    void header();
+    void paragraphFormat(const ParagraphFormat &format, bool first);
+    void charFormat(const CharFormat &format, bool first);
+    void text(const QString &text, bool allowUnicode);
+    void character(char32_t code, QStringView units, bool allowUnicode);
+
+    void word(const char *name) { put('\\' + QByteArray(name)); }
+    void word(const char *name, int value) { put('\\' + QByteArray(name) + QByteArray::number(value)); }
+    void put(const QByteArray &control)
+    {
+        m_out += control;
+        m_delimit = true;
+    }
+    void raw(const QByteArray &bytes)
+    {
+        m_out += bytes;
+        m_delimit = false;
+    }
+    void literal(char c)
+    {
+        if (m_delimit)
+            m_out += ' ';
+        m_out += c;
+        m_delimit = false;
+    }
+    int fontIndex(const QString &font) const
+    {
+        const qsizetype i = m_fonts.indexOf(tableFontName(font));
+        return i > 0 ? int(i) : 0;
+    }
+    int colourIndex(const std::optional<Rgb> &colour) const
+    {
+        return colour ? int(m_colours.indexOf(opaque(*colour))) + 1 : 0;
+    }
+
+    const Document &m_document;
+    QStringList m_fonts;
+    QList<Rgb> m_colours;
+    QByteArray m_out;
+    bool m_delimit = false; // the last thing written was a control word
+    WrittenFormat m_written;
+    GbkEncoder m_gbk;
+    ParagraphFormat m_writtenParagraph;
+};
+
+QByteArray Writer::run()
+{
+    collectTables();
+    header();
+    word("viewkind", 4);
+    word("uc", 1);
+    bool first = true;
+    bool firstRun = true;
+    for (const Paragraph &paragraph : m_document.paragraphs) {
+        paragraphFormat(paragraph.format, first);
+        first = false;
+        for (const Run &run : paragraph.runs) {
+            if (!writesSomething(run.text))
+                continue;
+            charFormat(run.format, firstRun);
+            firstRun = false;
+            text(run.text, true);
+        }
+        word("par");
+        raw("\r\n");
+    }
+    if (first) {
+        paragraphFormat({}, true);
+        raw("\r\n");
+    }
+    raw("}\r\n");
+    return m_out;
+}
+
+void Writer::collectTables()
+{
+    m_fonts = {defaultFontName()};
+    for (const Paragraph &paragraph : m_document.paragraphs) {
+        for (const Run &run : paragraph.runs) {
+            const QString font = tableFontName(run.format.font);
+            if (!font.isEmpty() && !m_fonts.contains(font))
+                m_fonts.append(font);
+            if (run.format.colour && !m_colours.contains(opaque(*run.format.colour)))
+                m_colours.append(opaque(*run.format.colour));
+        }
+    }
+}
+
+void Writer::header()
+{
+    raw("{");
+    word("rtf", 1);
+    word("ansi");
+    word("ansicpg", CodePage);
+    word("deff", 0);
+    word("deflang", 1033);
+    word("deflangfe", LanguageChinese);
+    raw("{");
+    word("fonttbl");
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        raw("{");
+        word("f", int(i));
+        word("fnil");
+        word("fcharset", Charset);
+        raw(" ");
+        text(m_fonts[i], false);
+        raw(";}");
+    }
+    raw("}\r\n");
+    if (m_colours.isEmpty())
+        return;
+    raw("{");
+    word("colortbl");
+    literal(';');
+    for (Rgb colour : std::as_const(m_colours)) {
+        word("red", redOf(colour));
+        word("green", greenOf(colour));
+        word("blue", blueOf(colour));
+        raw(";");
+    }
+    raw("}\r\n");
+}
+
+void Writer::paragraphFormat(const ParagraphFormat &format, bool first)
+{
+    if (!first && format == m_writtenParagraph)
+        return;
+    word("pard");
+    switch (format.alignment) {
+    case Alignment::Left:
+        break;
+    case Alignment::Centre:
+        word("qc");
+        break;
+    case Alignment::Right:
+        word("qr");
+        break;
+    case Alignment::Justify:
+        word("qj");
+        break;
+    }
+    if (const int li = clampIndent(format.leftIndent))
+        word("li", li);
+    if (const int ri = clampIndent(format.rightIndent))
+        word("ri", ri);
+    if (const int fi = clampIndent(format.firstLineIndent))
+        word("fi", fi);
+    if (first)
+        word("lang", LanguageChinese);
+    m_writtenParagraph = format;
+}
+
+void Writer::charFormat(const CharFormat &format, bool first)
+{
+    WrittenFormat next{fontIndex(format.font),
+                       clampHalfPoints(format.halfPoints),
+                       format.bold,
+                       format.italic,
+                       format.underline,
+                       format.strike,
+                       colourIndex(format.colour)};
+    WrittenFormat &was = m_written;
+    if (next.colour != was.colour)
+        word("cf", next.colour);
+    if (next.bold != was.bold)
+        next.bold ? word("b") : word("b", 0);
+    if (next.italic != was.italic)
+        next.italic ? word("i") : word("i", 0);
+    if (next.underline != was.underline)
+        next.underline ? word("ul") : word("ulnone");
+    if (next.strike != was.strike)
+        next.strike ? word("strike") : word("strike", 0);
+    if (first || next.font != was.font)
+        word("f", next.font);
+    if (first || next.halfPoints != was.halfPoints)
+        word("fs", next.halfPoints);
+    was = next;
+}
+
+void Writer::text(const QString &text, bool allowUnicode)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        character(code, QStringView(text).mid(i, units), allowUnicode);
+        i += units;
+    }
+}
+
+void Writer::character(char32_t code, QStringView units, bool allowUnicode)
+{
+    static const char hex[] = "0123456789abcdef";
+    if (code == u'\t' && allowUnicode) {
+        word("tab");
+    } else if (code == QChar::LineSeparator || code == u'\n' || code == u'\r' ||
+               code == QChar::ParagraphSeparator) {
+        if (allowUnicode)
+            word("line");
+    } else if (code < 0x20 || code == 0x7F) {
+        // control characters have no place in the text
+    } else if (code < 0x80) {
+        const char c = static_cast<char>(code);
+        if (c == '\\' || c == '{' || c == '}')
+            raw(QByteArray("\\") + c);
+        else
+            literal(c);
+    } else if (const QByteArray gbk = m_gbk.bytesOf(code); !gbk.isEmpty()) {
+        for (char byte : gbk) {
+            const auto b = static_cast<unsigned char>(byte);
+            raw(QByteArray("\\'") + hex[b >> 4] + hex[b & 0xF]);
+        }
+    } else if (allowUnicode) {
+        // Values above 32767 are written as negative numbers; "?" is the fallback.
+        for (QChar unit : units)
+            raw("\\u" + QByteArray::number(static_cast<qint16>(unit.unicode())) + '?');
+    }
+}
+
+} // namespace
+
+QString defaultFontName()
+{
+    return QStringLiteral("宋体");
+}
+
+QByteArray write(const Document &document)
+{
+    return Writer(document).run();
+}
+
+} // namespace orvo::rtf

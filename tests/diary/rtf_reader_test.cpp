@@ -1,0 +1,203 @@
+#include "diary/rtf/reader.h"
+#include "rtf_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvo::rtf;
+
+namespace {
+
+// The header the rich edit control writes on a code page 936 system.
+const QByteArray Header =
+    R"({\rtf1\ansi\ansicpg936\deff0\deflang1033\deflangfe2052{\fonttbl{\f0\fnil\fcharset134 \'cb\'ce\'cc\'e5;}{\f1\fswiss\fcharset0 Arial;}}
+{\colortbl ;\red255\green0\blue0;\red0\green0\blue255;}
+{\*\generator Riched20 5.50.99.2050;}\viewkind4\uc1\pard\lang2052\f0\fs18 )";
+
+CharFormat songti(int halfPoints = 18)
+{
+    CharFormat f;
+    f.font = QStringLiteral("宋体");
+    f.halfPoints = halfPoints;
+    return f;
+}
+
+template <typename Change> CharFormat songtiWith(Change change)
+{
+    CharFormat f = songti();
+    change(f);
+    return f;
+}
+
+struct ReadCase {
+    const char *name;
+    QByteArray body; // after Header
+    QList<Paragraph> expected;
+};
+
+class ReadRichEdit : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRichEdit, GivesTextAndFormats)
+{
+    const Document document = read(Header + GetParam().body);
+    EXPECT_EQ(document.paragraphs, GetParam().expected) << "saw:\n" << document;
+}
+
+const ParagraphFormat Left{};
+ParagraphFormat aligned(Alignment a)
+{
+    return {a, 0, 0, 0};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReadRichEdit,
+    testing::Values(
+        ReadCase{"GbkText",
+                 R"(\'bd\'f1\'cc\'ec\'cc\'ec\'c6\'f8\'ba\'dc\'ba\'c3\par
+}1)",
+                 {{Left, {{QStringLiteral("今天天气很好"), songti()}}}}},
+        ReadCase{
+            "Effects",
+            R"(\b\'b4\'d6\'cc\'e5\b0  \i\'d0\'b1\'cc\'e5\i0  \ul\'cf\'c2\'bb\'ae\'cf\'df\ulnone  \strike x\strike0\par
+})",
+            {{Left,
+              {{QStringLiteral("粗体"), songtiWith([](CharFormat &f) { f.bold = true; })},
+               {QStringLiteral(" "), songti()},
+               {QStringLiteral("斜体"), songtiWith([](CharFormat &f) { f.italic = true; })},
+               {QStringLiteral(" "), songti()},
+               {QStringLiteral("下划线"), songtiWith([](CharFormat &f) { f.underline = true; })},
+               {QStringLiteral(" "), songti()},
+               {QStringLiteral("x"), songtiWith([](CharFormat &f) { f.strike = true; })}}}}},
+        ReadCase{"ColoursAndSizes",
+                 R"(\cf1\'ba\'ec\'c9\'ab\cf2\fs36\'c0\'b6\'c9\'ab\cf0\fs18 .\par
+})",
+                 {{Left,
+                   {{QStringLiteral("红色"), songtiWith([](CharFormat &f) { f.colour = rgb(255, 0, 0); })},
+                    {QStringLiteral("蓝色"), songtiWith([](CharFormat &f) {
+                         f.colour = rgb(0, 0, 255);
+                         f.halfPoints = 36;
+                     })},
+                    {QStringLiteral("."), songti()}}}}},
+        ReadCase{"AlignmentAndIndents",
+                 R"(\pard\qc\'be\'d3\'d6\'d0\par
+\pard\qr\f1 right\par
+\pard\li720\ri360\fi-360\f0 x\par
+\par
+})",
+                 {{aligned(Alignment::Centre), {{QStringLiteral("居中"), songti()}}},
+                  {aligned(Alignment::Right), {{QStringLiteral("right"), songtiWith([](CharFormat &f) {
+                                                    f.font = QStringLiteral("Arial");
+                                                })}}},
+                  {{Alignment::Left, 720, 360, -360}, {{QStringLiteral("x"), songti()}}},
+                  {{Alignment::Left, 720, 360, -360}, {}}}},
+        ReadCase{"UnicodeEscapes",
+                 R"(\'80\u8364?\uc2\u20320\'c4\'e3!\uc0\u22909\uc1\u-10179?\u-8704?\par
+})",
+                 {{Left, {{QStringLiteral("€€你!好😀"), songti()}}}}},
+        ReadCase{"BreaksTabsAndSymbols",
+                 R"(a\line b\tab c\~d\{\}\\\par
+})",
+                 {{Left, {{QStringLiteral("a\u2028b\tc\u00A0d{}\\"), songti()}}}}},
+        ReadCase{"TrailByteInAsciiRange",
+                 R"(\'81@\'81\\\par
+})",
+                 // GBK 81 40 and 81 5C: the control writes a trail byte below 0x80 as a character
+                 {{Left, {{QStringLiteral("丂乗"), songti()}}}}},
+        ReadCase{"AnsiFontBytes",
+                 R"(\f1 caf\'e9\f0\par
+})",
+                 {{Left, {{QStringLiteral("café"), songtiWith([](CharFormat &f) {
+                               f.font = QStringLiteral("Arial");
+                           })}}}}},
+        ReadCase{
+            "SkippedGroups",
+            R"({\*\unknown hidden}{\info{\title t}}{\pict\bin3 {}x}{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}\par
+})",
+            {{Left, {{QStringLiteral("link"), songti()}}}}},
+        ReadCase{"PlainResets",
+                 R"(\b\i\cf1\f1\fs40 x\plain y\par
+})",
+                 {{Left,
+                   {{QStringLiteral("x"), songtiWith([](CharFormat &f) {
+                         f.bold = f.italic = true;
+                         f.colour = rgb(255, 0, 0);
+                         f.font = QStringLiteral("Arial");
+                         f.halfPoints = 40;
+                     })},
+                    {QStringLiteral("y"), songti(24)}}}}},
+        ReadCase{
+            "TextAfterClosingBraceIgnored", "a\\par\r\n}\r\n3{\\b more}\\par", {{Left, {{"a", songti()}}}}},
+        ReadCase{"UnendedLastParagraph",
+                 R"(\qc a\par b})",
+                 {{aligned(Alignment::Centre), {{"a", songti()}}},
+                  {aligned(Alignment::Centre), {{"b", songti()}}}}}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ReadRichEdit, TemplateOfANewEntry)
+{
+    const QByteArray entryTemplate =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil"
+        "\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n\\viewkind4\\uc1\\pard\\lang2052\\f0"
+        "\\fs18\\tab\\par\r\n}\r\n1";
+    const Document document = read(entryTemplate);
+    ASSERT_EQ(document.paragraphs.size(), 1);
+    EXPECT_EQ(document.paragraphs[0], (Paragraph{{}, {{QStringLiteral("\t"), songti()}}}));
+}
+
+TEST(ReadRichEdit, BytesThatAreNotRtfReadAsGbkText)
+{
+    const Document document = read(QByteArray("\xc8\xd5\xbc\xc7\r\nline 2\r\n"));
+    EXPECT_EQ(document.plainText(), QStringLiteral("日记\nline 2"));
+    EXPECT_TRUE(read({}).paragraphs.isEmpty());
+}
+
+struct MalformedCase {
+    const char *name;
+    QByteArray rtf;
+    QString text; // what is recovered
+};
+
+class ReadMalformed : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(ReadMalformed, RecoversWithoutCrash)
+{
+    EXPECT_EQ(read(GetParam().rtf).plainText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadMalformed,
+    testing::Values(
+        MalformedCase{"MissingClosingBrace", "{\\rtf1 abc\\par", "abc"},
+        MalformedCase{"ExtraClosingBraces", "{\\rtf1 abc}}}} def", "abc"},
+        MalformedCase{"OpenGroupsNeverClosed", "{\\rtf1 {{{{ abc", " abc"},
+        MalformedCase{"ClosingBraceFirst", "{\\rtf1 }abc", ""},
+        MalformedCase{"TruncatedHexAtEnd", "{\\rtf1 ab\\'c", "ab"},
+        MalformedCase{"TruncatedHexEmpty", "{\\rtf1 ab\\'", "ab"},
+        MalformedCase{"BadHexDigits", "{\\rtf1 a\\'zzb}", "azzb"},
+        MalformedCase{"LeadByteWithoutTrail", "{\\rtf1\\ansicpg936 a\\'c4}", QStringLiteral("a\uFFFD")},
+        MalformedCase{"BackslashAtEnd", "{\\rtf1 a\\", "a"}, MalformedCase{"WordAtEnd", "{\\rtf1 a\\fs", "a"},
+        MalformedCase{"HugeFontSize", "{\\rtf1 \\fs99999999999999999999 x}", "x"},
+        MalformedCase{"HugeUnicode", "{\\rtf1 \\u99999999999 y}", QStringLiteral("\uFFFD")},
+        MalformedCase{"HugeUnicodeSkip", "{\\rtf1 \\uc2147483647\\u20320 abcdefghijklmnopqrstuvwxyz}",
+                      QStringLiteral("你qrstuvwxyz")},
+        MalformedCase{"HugeBin", "{\\rtf1 a\\bin99999999999 b}", "a"},
+        MalformedCase{"NegativeBin", "{\\rtf1 a\\bin-5 b}", "ab"},
+        MalformedCase{"HugeIndices", "{\\rtf1 \\cf999999\\f-9999999999\\li99999999999 z}", "z"},
+        MalformedCase{"LongControlWord", "{\\rtf1 \\" + QByteArray(10000, 'x') + "123 w}", "w"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ReadMalformed, DeepNestingIsBounded)
+{
+    const QByteArray deep =
+        "{\\rtf1 " + QByteArray(200000, '{') + "\\b deep" + QByteArray(200000, '}') + " after}";
+    EXPECT_EQ(read(deep).plainText(), QStringLiteral("deep after"));
+}
+
+TEST(ReadMalformed, HugeIndentsAndSizesAreClamped)
+{
+    const Document document = read("{\\rtf1 \\li99999999\\fs99999999 x\\par}");
+    ASSERT_EQ(document.paragraphs.size(), 1);
+    EXPECT_EQ(document.paragraphs[0].format.leftIndent, MaxIndent);
+    EXPECT_EQ(document.paragraphs[0].runs[0].format.halfPoints, MaxHalfPoints);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "diary/rtf/document.h"
+
+#include <QString>
+
+#include <ostream>
+
+// Readable failure output for the RTF model.
+namespace orvo::rtf {
+
+inline std::ostream &operator<<(std::ostream &os, const CharFormat &f)
+{
+    os << "{font=" << f.font.toStdString() << " hp=" << f.halfPoints << (f.bold ? " b" : "")
+       << (f.italic ? " i" : "") << (f.underline ? " ul" : "") << (f.strike ? " strike" : "");
+    if (f.colour)
+        os << " rgb=" << std::hex << *f.colour << std::dec;
+    return os << "}";
+}
+
+inline std::ostream &operator<<(std::ostream &os, const Paragraph &p)
+{
+    os << "[align=" << int(p.format.alignment) << " li=" << p.format.leftIndent
+       << " ri=" << p.format.rightIndent << " fi=" << p.format.firstLineIndent;
+    for (const Run &run : p.runs)
+        os << " \"" << run.text.toStdString() << "\"" << run.format;
+    return os << "]";
+}
+
+inline std::ostream &operator<<(std::ostream &os, const Document &d)
+{
+    for (const Paragraph &p : d.paragraphs)
+        os << p << "\n";
+    return os;
+}
+
+} // namespace orvo::rtf
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << '"' << b.toStdString() << '"';
+}
+QT_END_NAMESPACE
