@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Running a catalogue item: its "路径" text is the command. The program is
+// started detached, without a shell, and nobody waits for it.
+namespace orvo::launcher {
+
+struct LaunchCommand {
+    QString program;
+    QStringList arguments;
+    QString workingDirectory; // empty: the run directory, which is current
+    bool operator==(const LaunchCommand &) const = default;
+};
+
+// How a "路径" text is started:
+// - the whole text names an existing file: a ".desktop" file through its Exec
+//   line (field codes removed, its Path as working directory; a file that is
+//   no application is opened like any other file), an executable file
+//   directly, any other file with its associated program ("xdg-open");
+// - otherwise the text split into program and arguments by the usual quoting
+//   rules (QProcess::splitCommand).
+// nullopt when there is nothing to start (an empty or blank text).
+std::optional<LaunchCommand> launchCommandFor(const QString &pathText);
+
+// Starts the command detached: the launcher keeps no child process behind.
+Status StartCommandLine(const QString &pathText);
+
+// GetItemPath of the item, then StartCommandLine. The callers show nothing on
+// failure.
+Status RunCatalogItem(const QString &category, const QString &item, const QString &file);
+
+} // namespace orvo::launcher
