@@ -3,6 +3,7 @@
 #include "core/atomicfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace orvo::launcher {
 
@@ -23,12 +24,15 @@ void CatalogDocument::create(const QString &rootName)
 Status CatalogDocument::load(const QString &file)
 {
     clear();
+    // Only regular files: a pipe or device in its place must not block or
+    // stream forever.
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("无法读取文件: ") + file);
-    if (in.size() > MaxFileBytes)
+    const QByteArray bytes = in.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
         return failure(QStringLiteral("文件太大: ") + file);
-    return parse(in.readAll());
+    return parse(bytes);
 }
 
 int CatalogDocument::internName(QStringView name)

@@ -116,10 +116,17 @@ QStringList desktopExecArguments(const QString &exec)
 
 QString DesktopIconName(const QString &desktopFile)
 {
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+    return desktopEntryValue(readDesktopFile(desktopFile), QStringLiteral("Icon")).value_or(QString());
+}
+
+QByteArray readDesktopFile(const QString &path)
+{
+    constexpr qint64 Limit = 1024 * 1024; // far more than any real entry
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    return desktopEntryValue(file.readAll(), QStringLiteral("Icon")).value_or(QString());
+    const QByteArray content = file.read(Limit + 1);
+    return content.size() > Limit ? QByteArray() : content;
 }
 
 bool isDesktopFile(const QString &path)

@@ -21,6 +21,9 @@ QStringList desktopExecArguments(const QString &exec);
 // path; empty when there is none.
 QString DesktopIconName(const QString &desktopFile);
 
+// The content of a .desktop file; empty when it is unreadable or absurdly large.
+QByteArray readDesktopFile(const QString &path);
+
 bool isDesktopFile(const QString &path);
 
 } // namespace orvo::launcher

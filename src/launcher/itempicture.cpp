@@ -60,11 +60,16 @@ std::optional<RgbImage> LoadItemPicture(const QString &iconText)
     const QString path = ResolveIconPath(iconText);
     if (path.isEmpty())
         return std::nullopt;
+    // A picture is a few kilobytes; anything huge, or no regular file, is not
+    // one of ours.
+    constexpr qint64 Limit = 64 * 1024 * 1024;
     QFile file(path);
-    // A picture is a few kilobytes; anything huge is not one of ours.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return decodeBmp(file.readAll());
+    const QByteArray bytes = file.read(Limit + 1);
+    if (bytes.size() > Limit)
+        return std::nullopt;
+    return decodeBmp(bytes);
 }
 
 void DeleteItemPicture(const QString &iconText)

@@ -3,7 +3,6 @@
 #include "launcher/catalog.h"
 #include "launcher/desktopentry.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -18,10 +17,9 @@ LaunchCommand openWithAssociatedProgram(const QString &file)
 
 std::optional<LaunchCommand> fromDesktopFile(const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > 1024 * 1024)
+    const QByteArray content = readDesktopFile(file);
+    if (content.isEmpty())
         return std::nullopt;
-    const QByteArray content = in.readAll();
     const QString type =
         desktopEntryValue(content, QStringLiteral("Type")).value_or(QStringLiteral("Application"));
     if (type != QStringLiteral("Application"))

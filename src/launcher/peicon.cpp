@@ -7,6 +7,7 @@
 #include "launcher/peicon.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <optional>
@@ -269,7 +270,7 @@ Result<QByteArray> firstPeIconAsIco(const QByteArray &bytes)
 Result<QByteArray> FirstPeIconFromFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("无法读取文件: ") + path);
     // Mapped, not read: executables can be large and only a few pages matter.
     if (uchar *mapped = file.map(0, file.size())) {

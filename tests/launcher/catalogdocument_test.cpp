@@ -1,6 +1,10 @@
 #include "launcher/catalogdocument.h"
 #include "launchertest.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -237,4 +241,9 @@ TEST(CatalogDocument, FileTooLargeOrMissingIsUnreadable)
     test::writeBytes(big, QByteArray(CatalogDocument::MaxFileBytes + 1, ' '));
     EXPECT_FALSE(doc.load(big).ok());
     EXPECT_TRUE(doc.isEmpty());
+    // Neither a directory nor a pipe nobody writes to blocks or counts.
+    EXPECT_FALSE(doc.load(dir.path()).ok());
+    const QString pipe = dir.file(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(doc.load(pipe).ok());
 }
