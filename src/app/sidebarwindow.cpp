@@ -484,7 +484,8 @@ void SidebarWindow::paintEvent(QPaintEvent *)
 
 void SidebarWindow::minimiseToTray()
 {
-    setWindowState(windowState() | Qt::WindowMinimized);
+    // Minimising ends in the tray: hide at once rather than asking the window
+    // manager to iconify first, which would race with the next showing.
     hide();
 }
 

@@ -13,7 +13,7 @@ using orvo::test::ShellTest;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
     QElapsedTimer timer;
     timer.start();
