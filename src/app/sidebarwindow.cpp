@@ -21,7 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
+#include <QToolButton>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -188,10 +188,17 @@ void SidebarWindow::connectControls()
         appState().ManagerMode = 1;
         m_router->openFromSidebar(Tool::LauncherManager);
     });
-    ui.按钮_运行程序->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    ui.按钮_全部展开->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    ui.按钮_全部收拢->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    ui.按钮_项目设置->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    const std::pair<QToolButton *, const char *> quickButtons[] = {{ui.按钮_运行程序, "btn_run"},
+                                                                   {ui.按钮_全部展开, "btn_expand"},
+                                                                   {ui.按钮_全部收拢, "btn_collapse"},
+                                                                   {ui.按钮_项目设置, "btn_settings"}};
+    for (auto [button, picture] : quickButtons) {
+        button->setIcon(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(picture))));
+        button->setIconSize(QSize(16, 16));
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; }"
+                                             "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+                                             "QToolButton:pressed { background: rgba(43, 181, 196, 120); }"));
+    }
     connect(ui.按钮_全部展开, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::expandAll);
     connect(ui.按钮_全部收拢, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::collapseAll);
 
