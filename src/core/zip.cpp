@@ -18,6 +18,23 @@
 namespace orvo::zip {
 namespace {
 
+// minizip cannot open an archive without entries, which is just the end
+// record "PK\5\6" with zero counts (and perhaps a comment).
+bool isEmptyArchive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 0xFFFF)
+        return false;
+    const QByteArray bytes = file.readAll();
+    const qsizetype end = bytes.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0 || end + 22 > bytes.size())
+        return false;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[end + i]); };
+    const bool noEntries =
+        at(10) == 0 && at(11) == 0 && at(12) == 0 && at(13) == 0 && at(14) == 0 && at(15) == 0;
+    return end == 0 && noEntries;
+}
+
 bool hasEntries(unzFile archive)
 {
     unz_global_info64 global{};
@@ -138,7 +155,10 @@ bool staysInside(const QString &canonicalRoot, const QString &path)
     return !resolved.isEmpty() && (resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/'));
 }
 
-Status extractCurrentFile(unzFile archive, const QString &name, const QString &destination)
+// minizip checks the CRC only when the whole size was read, so a stream that
+// ends early is caught by counting.
+Status extractCurrentFile(unzFile archive, const QString &name, const QString &destination,
+                          quint64 expectedSize)
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return failure(QStringLiteral("压缩项 %1 无法打开").arg(name));
@@ -146,13 +166,17 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
     bool ok = out.open(QIODevice::WriteOnly);
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     int got = 0;
-    while (ok && (got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+    quint64 total = 0;
+    while (ok &&
+           (got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
         ok = out.write(buffer.constData(), got) == got;
-    const bool dataOk = got == 0 && unzCloseCurrentFile(archive) == UNZ_OK;
+        total += static_cast<quint64>(got);
+    }
+    const bool dataOk = unzCloseCurrentFile(archive) == UNZ_OK && got == 0 && total == expectedSize;
     if (!ok || !dataOk) {
         out.cancelWriting();
-        return failure(dataOk ? QStringLiteral("无法写入 %1").arg(destination)
-                              : QStringLiteral("压缩项 %1 已损坏").arg(name));
+        return failure(ok ? QStringLiteral("压缩项 %1 已损坏").arg(name)
+                          : QStringLiteral("无法写入 %1").arg(destination));
     }
     if (!out.commit())
         return failure(QStringLiteral("无法写入 %1").arg(destination));
@@ -160,8 +184,8 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
 }
 
 // Extracts the current entry, or lists it as skipped when its name is unsafe.
-Status extractCurrent(unzFile archive, const QString &name, const QDir &target, const QString &canonicalRoot,
-                      UnpackReport &report)
+Status extractCurrent(unzFile archive, const QString &name, quint64 size, const QDir &target,
+                      const QString &canonicalRoot, UnpackReport &report)
 {
     const std::optional<QString> relative = safeRelativePath(name);
     if (!relative) {
@@ -186,7 +210,7 @@ Status extractCurrent(unzFile archive, const QString &name, const QDir &target, 
     }
     if (existing.exists() && !existing.isWritable()) // an existing file is replaced even when read-only
         QFile::setPermissions(path, existing.permissions() | QFile::WriteOwner);
-    if (Status extracted = extractCurrentFile(archive, name, path); !extracted)
+    if (Status extracted = extractCurrentFile(archive, name, path, size); !extracted)
         return extracted;
     report.written.append(*relative);
     return success();
@@ -230,6 +254,8 @@ Status packDirectory(const QString &dir, const QString &archivePath)
 Result<QStringList> entryNames(const QString &archivePath)
 {
     ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!archive && isEmptyArchive(archivePath))
+        return QStringList();
     if (!archive)
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
     QStringList names;
@@ -264,20 +290,22 @@ std::optional<QString> safeRelativePath(const QString &entryName)
 Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir)
 {
     ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
-    if (!archive)
+    if (!archive && !isEmptyArchive(archivePath))
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
     if (!QDir().mkpath(targetDir))
         return failure(QStringLiteral("无法创建目录 %1").arg(targetDir));
     const QDir target(targetDir);
     const QString canonicalRoot = QFileInfo(targetDir).canonicalFilePath();
     UnpackReport report;
-    if (!hasEntries(archive.get()))
+    if (!archive || !hasEntries(archive.get()))
         return report;
     int step = unzGoToFirstFile(archive.get());
     for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
         unz_file_info64 info{};
         const QString name = currentEntryName(archive.get(), info);
-        if (Status done = extractCurrent(archive.get(), name, target, canonicalRoot, report); !done)
+        if (Status done =
+                extractCurrent(archive.get(), name, info.uncompressed_size, target, canonicalRoot, report);
+            !done)
             return Error{done.error()};
     }
     if (step != UNZ_END_OF_LIST_OF_FILE)

@@ -80,18 +80,22 @@ Result<RestoreReport> DiaryBackup::restore(const QString &archivePath, RestoreAn
     Result<zip::UnpackReport> unpacked = zip::unpack(archivePath, aside.path());
     if (!unpacked)
         return Error{unpacked.error()};
-    report.written = unpacked->written;
-    report.skipped = unpacked->skipped;
-    if (answer == RestoreAnswer::DropExisting) {
+    if (answer == RestoreAnswer::KeepExisting) {
+        // The archive proved readable; now merge it into the store itself, where
+        // the unpacking checks every path against the store's real directories.
+        unpacked = zip::unpack(archivePath, m_store.root());
+        if (!unpacked)
+            return Error{unpacked.error()};
+    } else {
         removeTree(m_store.root());
         if (QDir().rename(aside.path(), m_store.root()))
             QFile::setPermissions(m_store.root(), QFile::permissions(m_store.root()) | QFile::ReadGroup |
                                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         else if (!copyTree(aside.path(), m_store.root()))
             return failure(QStringLiteral("无法还原到 %1").arg(m_store.root()));
-    } else if (!copyTree(aside.path(), m_store.root())) {
-        return failure(QStringLiteral("无法还原到 %1").arg(m_store.root()));
     }
+    report.written = unpacked->written;
+    report.skipped = unpacked->skipped;
     report.restored = true;
     return report;
 }

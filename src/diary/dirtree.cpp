@@ -24,10 +24,13 @@ void makeWritable(const QString &path, bool directory)
 
 bool copyFile(const QString &source, const QString &destination)
 {
+    const QFileInfo target(destination);
+    if (target.isSymLink())
+        return false; // writing would land wherever the link points
     const Result<QByteArray> bytes = readWholeFile(source);
     if (!bytes)
         return false;
-    if (QFileInfo(destination).isFile() && !QFileInfo(destination).isSymLink())
+    if (target.isFile())
         makeWritable(destination, false); // the save would refuse a read-only file
     return writeFileAtomically(destination, *bytes).ok();
 }
@@ -52,6 +55,8 @@ bool removeTree(const QString &dir)
 
 bool copyTree(const QString &source, const QString &destination)
 {
+    if (QFileInfo(destination).isSymLink())
+        return false; // never copy into a directory elsewhere
     bool ok = QDir().mkpath(destination);
     const QDir from(source);
     const QDir to(destination);
