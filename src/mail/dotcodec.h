@@ -18,7 +18,7 @@ public:
     bool finished() const { return m_state == State::Finished; }
 
 private:
-    enum class State { LineStart, Dot, DotCr, Middle, Cr, Finished };
+    enum class State { LineStart, Dot, DotCr, Middle, Finished };
     State m_state = State::LineStart;
 };
 

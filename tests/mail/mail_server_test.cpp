@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -261,6 +262,22 @@ TEST_F(MailServerTest, DeletionsAreCommittedByQuitAndRolledBackWhenTheConnection
     ASSERT_TRUE(client.dele(3).ok());
     client.quit();
     EXPECT_EQ(messageCount(), 2);
+}
+
+TEST_F(MailServerTest, UniqueIdsSurviveTheRenumberingAfterADeletion)
+{
+    for (int i = 1; i <= 3; ++i)
+        deliver("Subject: mail " + QByteArray::number(i) + "\r\n\r\nbody\r\n");
+    Pop3Client client;
+    ASSERT_TRUE(connectPop3(client).ok());
+    const QStringList ids = client.uidl(3).valueOr({});
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_FALSE(ids.contains(QString()));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+    ASSERT_TRUE(client.dele(1).ok());
+    ASSERT_TRUE(connectPop3(client).ok());
+    EXPECT_EQ(client.uidl(2).valueOr({}), ids.mid(1));
+    EXPECT_EQ(client.top(1, 0).valueOr({}).subject, QStringLiteral("mail 2"));
 }
 
 TEST_F(MailServerTest, MailDeliveredDuringASessionAppearsAfterTheNextConnect)
