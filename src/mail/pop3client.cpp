@@ -147,23 +147,19 @@ struct Pop3Client::Session {
         return status();
     }
 
-    // A multi-line reply kept in memory up to limit; the rest is read and
-    // dropped so that the session stays usable.
+    // A multi-line reply kept in memory up to limit. A longer reply ends the
+    // session rather than being read on without end.
     Result<QByteArray> collect(qsizetype limit)
     {
         QByteArray data;
-        bool tooLong = false;
         Status read = multiline([&](const QByteArray &piece) {
             if (data.size() + piece.size() > limit)
-                tooLong = true;
-            else
-                data += piece;
+                return Status(failure(QStringLiteral("服务器的回复过长")));
+            data += piece;
             return success();
         });
         if (!read.ok())
             return Error{read.error()};
-        if (tooLong)
-            return Error{QStringLiteral("服务器的回复过长")};
         return data;
     }
 };

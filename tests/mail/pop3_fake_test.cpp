@@ -108,6 +108,11 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
         return Status(c.listSizes(2).ok() ? success() : failure(c.errorText()));
     };
     auto retr = [](Pop3Client &c) { return Status(c.retr(1).ok() ? success() : failure(c.errorText())); };
+    auto top = [](Pop3Client &c) { return Status(c.top(1, 3).ok() ? success() : failure(c.errorText())); };
+    Steps endless = loginSteps() + Steps{FakeServer::expect("TOP 1 3"), FakeServer::send("+OK\r\n")};
+    for (int i = 0; i < 6; ++i)
+        endless.push_back(FakeServer::send(QByteArray(1 << 20, 'h') + "\r\n"));
+    endless.push_back(FakeServer::pause(3000));
     auto stat = [](Pop3Client &c) { return Status(c.stat().ok() ? success() : failure(c.errorText())); };
     const std::vector<Case> cases = {
         {"garbage greeting", {FakeServer::send("HELLO THERE\r\n")}, nullptr, "无法识别"},
@@ -126,6 +131,7 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
          loginSteps() + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n"),
                               FakeServer::pause(3000)},
          retr, "超时"},
+        {"endless headers", endless, top, "过长"},
         {"garbage status",
          loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("\x01\x02 what\r\n")}, stat,
          "无法识别"},
