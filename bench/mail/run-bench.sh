@@ -51,6 +51,13 @@ for i in range(1, count + 1):
 PY
 }
 
+measure() { # COMMAND...: wall time and peak memory of a child process
+    /usr/bin/python3 -c 'import resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(sys.argv[1:], check=True)
+print("ms=%d peak_kb=%d" % ((time.monotonic() - start) * 1000, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))' "$@"
+}
+
 free_port() {
     /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
@@ -88,8 +95,8 @@ measure_attachment() { # SIZE_MB USER
     "$tool" retr "$host" "$ORVO_TEST_POP3_PORT" "$user" "$pass" "$ca" 1 "$state/saved.bin"
     if cmp -s "$file" "$state/saved.bin"; then echo "attachment bytes: identical"; else echo "attachment bytes: DIFFER"; fi
     printf 'curl retr: '
-    /usr/bin/time -f 'ms=%e(s) peak_kb=%M' curl -s --ssl-reqd --cacert "$ca" -u "$user:$pass" \
-        "pop3://$host:$ORVO_TEST_POP3_PORT/1" -o "$state/curl.eml" 2>&1
+    measure curl -s --ssl-reqd --cacert "$ca" -u "$user:$pass" "pop3://$host:$ORVO_TEST_POP3_PORT/1" \
+        -o "$state/curl.eml"
     rm -f "$file" "$state/saved.bin" "$state/curl.eml"
 }
 
