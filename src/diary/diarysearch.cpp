@@ -1,6 +1,6 @@
 #include "diary/diarysearch.h"
 
-#include "core/gbk.h"
+#include "diary/rtf/codepages.h"
 #include "diary/rtf/reader.h"
 
 #include <QDir>
@@ -10,14 +10,77 @@
 namespace orvo::diary {
 namespace {
 
-// Lower-cases ASCII letters only: the search ignores the case of Latin letters
-// and leaves every other character as it is.
+// The search ignores the case of ASCII letters and compares every other
+// character as it is.
+constexpr char16_t foldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+constexpr char16_t foldAscii(QChar c)
+{
+    return foldAscii(c.unicode());
+}
+constexpr char16_t foldAscii(char c)
+{
+    return foldAscii(char16_t(static_cast<unsigned char>(c)));
+}
+
 QString foldAscii(QString text)
 {
     for (QChar &c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
+        c = QChar(foldAscii(c));
     return text;
+}
+
+// True when the folded needle occurs in the haystack, comparing folded
+// characters; works on QString (UTF-16) and on bytes alike.
+template <typename Haystack, typename Needle>
+bool containsFolded(const Haystack &haystack, const Needle &needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    const char16_t first = foldAscii(needle[0]);
+    for (qsizetype i = 0; i + n <= haystack.size(); ++i) {
+        if (foldAscii(haystack[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && foldAscii(haystack[i + k]) == foldAscii(needle[k]))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The stored bytes read as GBK text. An RTF entry is pure ASCII (the control
+// escapes every other byte), which is compared without decoding.
+bool storedBytesContain(const QByteArray &bytes, const QString &folded)
+{
+    if (isAscii(bytes)) {
+        if (!isAscii(folded))
+            return false;
+        const QByteArray needle = folded.toLatin1();
+        return containsFolded(bytes, needle);
+    }
+    thread_local rtf::CodePageDecoder decoder;
+    return containsFolded(decoder.decode(936, bytes), folded);
 }
 
 QStringList sortedNames(const QDir &dir, QDir::Filters filters, const QStringList &patterns = {})
@@ -36,9 +99,8 @@ bool entryMatches(const QByteArray &fileBytes, const QString &keyword)
 {
     if (keyword.isEmpty())
         return true;
-    const QString wanted = foldAscii(keyword);
-    return foldAscii(gbk::decode(fileBytes)).contains(wanted) ||
-           foldAscii(rtf::read(fileBytes).plainText()).contains(wanted);
+    const QString folded = foldAscii(keyword);
+    return storedBytesContain(fileBytes, folded) || containsFolded(rtf::read(fileBytes).plainText(), folded);
 }
 
 QStringList searchEntries(const QString &root, const QString &keyword, const std::atomic<bool> *cancel)

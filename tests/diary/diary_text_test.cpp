@@ -33,9 +33,9 @@ TEST(TextDocumentBridge, EntryThroughQTextDocumentWritesTheSameRtf)
     QTextDocument document;
     rtf::toTextDocument(model, document);
     EXPECT_EQ(document.blockCount(), 4);
-    EXPECT_EQ(
-        document.toPlainText(),
-        QStringLiteral("日记\n今天\t斜 red blue\nArial ก\n\nend")); // toPlainText shows line breaks as "\\n"
+    EXPECT_EQ(document.toPlainText(),
+              QStringLiteral(
+                  "日记\n今天\t斜 red blue\nArial ก\n\nend")); // toPlainText shows line breaks as newlines
     EXPECT_TRUE(document.toRawText().contains(QChar::LineSeparator));
     EXPECT_EQ(document.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(rtf::fromTextDocument(document), model) << rtf::fromTextDocument(document);

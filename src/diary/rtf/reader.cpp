@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -186,6 +187,29 @@ const QHash<QByteArray, WordInfo> &words()
     return table;
 }
 
+// Control words by first letter: a reader looks up thousands of words per
+// entry, and a short scan of one letter's words beats hashing each one.
+WordInfo lookUp(const QByteArray &word)
+{
+    using Bucket = QList<std::pair<QByteArray, WordInfo>>;
+    static const std::array<Bucket, 26> buckets = [] {
+        std::array<Bucket, 26> b;
+        const QHash<QByteArray, WordInfo> &all = words();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            b[static_cast<std::size_t>(it.key()[0] - 'a')].append({it.key(), it.value()});
+        for (Bucket &bucket : b) // shortest first: the common words are short
+            std::sort(bucket.begin(), bucket.end(),
+                      [](const auto &x, const auto &y) { return x.first.size() < y.first.size(); });
+        return b;
+    }();
+    if (word.isEmpty() || word[0] < 'a' || word[0] > 'z')
+        return {Word::Unknown};
+    for (const auto &[name, info] : buckets[static_cast<std::size_t>(word[0] - 'a')])
+        if (name == word)
+            return info;
+    return {Word::Unknown};
+}
+
 struct GroupState {
     Destination destination = Destination::Text;
     int font = -1; // index into the font table; -1 is the default font
@@ -211,6 +235,13 @@ struct FontEntry {
     QString name;
     int codePage = 0; // 0: the document's code page
 };
+
+// Opening converters costs more than reading a short entry: each thread keeps one set.
+CodePageDecoder &threadDecoder()
+{
+    thread_local CodePageDecoder decoder;
+    return decoder;
+}
 
 bool isLetter(char c)
 {
@@ -275,7 +306,7 @@ private:
 
     QByteArray m_pendingBytes;
     int m_pendingCodePage = DefaultCodePage;
-    CodePageDecoder m_decoder;
+    CodePageDecoder &m_decoder = threadDecoder();
     Paragraph m_paragraph;
     Document m_document;
 };
@@ -386,7 +417,7 @@ void Reader::readControl()
 void Reader::controlWord(const QByteArray &word, std::optional<int> param)
 {
     flush();
-    const WordInfo info = words().value(word, WordInfo{Word::Unknown});
+    const WordInfo info = lookUp(word);
     if (info.word == Word::Bin) {
         // Binary data of the given length follows; it is never text.
         const qsizetype length = std::max(0, param.value_or(0));
@@ -608,10 +639,9 @@ void Reader::textByte(char c)
     }
     if (static_cast<unsigned char>(c) < 0x20)
         return;
-    const int codePage = currentCodePage();
-    if (!m_pendingBytes.isEmpty() && codePage != m_pendingCodePage)
-        flush();
-    m_pendingCodePage = codePage;
+    // Every control word flushes, so the code page is fixed for the whole piece.
+    if (m_pendingBytes.isEmpty())
+        m_pendingCodePage = currentCodePage();
     m_pendingBytes.append(c);
 }
 
@@ -666,7 +696,9 @@ void Reader::commitColour()
 CharFormat Reader::currentCharFormat() const
 {
     CharFormat f;
-    f.font = m_fonts.value(fontIndex()).name;
+    const auto font = m_fonts.constFind(fontIndex());
+    if (font != m_fonts.constEnd())
+        f.font = font->name;
     f.halfPoints = m_state.halfPoints;
     f.bold = m_state.bold;
     f.italic = m_state.italic;
@@ -679,8 +711,8 @@ CharFormat Reader::currentCharFormat() const
 
 int Reader::currentCodePage() const
 {
-    const int fontCodePage = m_fonts.value(fontIndex()).codePage;
-    return fontCodePage ? fontCodePage : m_codePage;
+    const auto font = m_fonts.constFind(fontIndex());
+    return font != m_fonts.constEnd() && font->codePage ? font->codePage : m_codePage;
 }
 
 qsizetype rtfStart(const QByteArray &bytes)
@@ -693,8 +725,7 @@ qsizetype rtfStart(const QByteArray &bytes)
 
 Document readPlainText(const QByteArray &bytes)
 {
-    CodePageDecoder decoder;
-    QString text = decoder.decode(DefaultCodePage, bytes);
+    QString text = threadDecoder().decode(DefaultCodePage, bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     Document document;
     const QStringList lines = text.split(u'\n');
