@@ -1,0 +1,109 @@
+#pragma once
+
+// Shared by the calendar window tests: a scratch run directory, a frozen
+// clock, scripted dialogs and music that goes to SDL's disk driver.
+
+#include "calendar/calendarwindow.h"
+#include "calendar/remindermusic.h"
+#include "core/clock.h"
+#include "support/scripteddialogs.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
+
+#include <cmath>
+
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+
+// One second of a 440 Hz tone, 16-bit mono PCM.
+inline QByteArray toneWav()
+{
+    const int rate = 22050;
+    QByteArray pcm;
+    QDataStream out(&pcm, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < rate; ++i)
+        out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    QByteArray wav;
+    QDataStream w(&wav, QIODevice::WriteOnly);
+    w.setByteOrder(QDataStream::LittleEndian);
+    w.writeRawData("RIFF", 4);
+    w << quint32(36 + pcm.size());
+    w.writeRawData("WAVEfmt ", 8);
+    w << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
+      << quint16(16);
+    w.writeRawData("data", 4);
+    w << quint32(pcm.size());
+    return wav + pcm;
+}
+
+// The caption of a label, button or edit box.
+inline QString captionOf(const QWidget *w)
+{
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    return w ? w->windowTitle() : QString();
+}
+
+inline bool isTopmost(const QWidget *w)
+{
+    const Qt::WindowFlags flags = w->windowHandle() ? w->windowHandle()->flags() : w->windowFlags();
+    return flags.testFlag(Qt::WindowStaysOnTopHint);
+}
+
+class CalendarFixture : public testing::Test {
+protected:
+    CalendarFixture()
+    {
+        // Never a real sound card: the samples go to a file in the scratch directory.
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir.file(QStringLiteral("audio.raw"))));
+        Clock::set(QDateTime(QDate(2026, 5, 28), QTime(9, 5, 7)));
+        auto [script, guard] = ScriptedDialogs::install();
+        dialogs = script;
+        dialogsGuard = std::move(guard);
+    }
+    ~CalendarFixture() override
+    {
+        calendar::StopReminderMusic();
+        Clock::reset();
+    }
+
+    // Runs pending events, including deferred deletions of closed windows.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    // An alarm music that SDL can play without a sound font.
+    void useToneForBothMusics()
+    {
+        writeBytes(dir.file(QStringLiteral("tone.wav")), toneWav());
+        calendar::MusicSettings().setMusic(calendar::MusicSettings::Alarm,
+                                           dir.file(QStringLiteral("tone.wav")));
+        calendar::MusicSettings().setMusic(calendar::MusicSettings::Memo,
+                                           dir.file(QStringLiteral("tone.wav")));
+    }
+
+    ScratchRunDirectory dir;
+    ScriptedDialogs *dialogs = nullptr;
+    std::unique_ptr<ScriptedDialogs::Guard> dialogsGuard;
+};
+
+} // namespace orvo::test
