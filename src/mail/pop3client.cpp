@@ -147,6 +147,63 @@ struct Pop3Client::Session {
         return status();
     }
 
+    Status readCapabilities()
+    {
+        capabilities.clear();
+        Result<QByteArray> reply = command("CAPA");
+        if (!reply) // a server without CAPA offers nothing beyond RFC 1939
+            return connection.isOpen() ? success() : Status(Error{reply.error()});
+        Result<QByteArray> lines = collect(64 * 1024);
+        if (!lines)
+            return Error{lines.error()};
+        for (const QByteArray &line : lines->split('\n'))
+            capabilities << line.trimmed();
+        return success();
+    }
+
+    Status startTlsWhenOffered()
+    {
+        if (connection.isEncrypted() || !hasCapability("STLS"))
+            return success();
+        Result<QByteArray> accepted = command("STLS");
+        if (!accepted) // refused: go on unencrypted, where the password rule decides
+            return connection.isOpen() ? success() : Status(Error{accepted.error()});
+        if (Status tls = connection.startTls(timeoutMs); !tls.ok())
+            return tls;
+        return readCapabilities();
+    }
+
+    Status authenticate(const QByteArray &user, const QByteArray &password)
+    {
+        auto done = [](const Result<QByteArray> &reply) {
+            return reply ? success() : Status(Error{reply.error()});
+        };
+        if (offersSasl("PLAIN"))
+            return done(command("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64()));
+        if (offersSasl("LOGIN"))
+            return saslLogin(user, password);
+        if (Status named = done(command("USER " + user)); !named.ok())
+            return named;
+        return done(command("PASS " + password));
+    }
+
+    Status saslLogin(const QByteArray &user, const QByteArray &password)
+    {
+        if (Status drained = drain(); !drained.ok())
+            return drained;
+        const QByteArray steps[] = {"AUTH LOGIN", user.toBase64(), password.toBase64()};
+        for (qsizetype i = 0; i < 3; ++i) {
+            if (Status sent = send(steps[i]); !sent.ok())
+                return sent;
+            Result<bool> more = continuation();
+            if (!more)
+                return Error{more.error()};
+            if (*more != (i < 2))
+                return failure(QStringLiteral("服务器的登录过程无法识别"));
+        }
+        return success();
+    }
+
     // A multi-line reply kept in memory up to limit. A longer reply ends the
     // session rather than being read on without end.
     Result<QByteArray> collect(qsizetype limit)
@@ -260,65 +317,17 @@ Status Pop3Client::login(const QString &server, int port, const QString &user, c
         return opened;
     if (Result<QByteArray> greeting = s.status(); !greeting)
         return Error{greeting.error()};
-
-    auto readCapabilities = [&]() -> Status {
-        s.capabilities.clear();
-        Result<QByteArray> reply = s.command("CAPA");
-        if (!reply)
-            return s.connection.isOpen() ? success() : Status(Error{reply.error()});
-        Result<QByteArray> lines = s.collect(64 * 1024);
-        if (!lines)
-            return Error{lines.error()};
-        for (const QByteArray &line : lines->split('\n'))
-            s.capabilities << line.trimmed();
-        return success();
-    };
-    if (Status caps = readCapabilities(); !caps.ok())
+    if (Status caps = s.readCapabilities(); !caps.ok())
         return caps;
-    if (!s.connection.isEncrypted() && s.hasCapability("STLS")) {
-        Result<QByteArray> accepted = s.command("STLS");
-        if (!accepted && !s.connection.isOpen())
-            return Error{accepted.error()};
-        if (accepted) {
-            if (Status tls = s.connection.startTls(timeoutMs); !tls.ok()) {
-                retry = false;
-                return tls;
-            }
-            if (Status caps = readCapabilities(); !caps.ok())
-                return caps;
-        }
+    if (Status tls = s.startTlsWhenOffered(); !tls.ok()) {
+        retry = false; // a certificate that failed now fails again
+        return tls;
     }
     if (!s.connection.passwordAllowed()) {
         retry = false;
         return failure(QStringLiteral("服务器 %1 不支持加密连接, 为保护密码已停止登录").arg(server));
     }
-
-    const QByteArray userBytes = gbk::encode(user);
-    const QByteArray passwordBytes = gbk::encode(password);
-    Status loggedIn = success();
-    auto step = [&](const Result<QByteArray> &reply) {
-        if (!reply)
-            loggedIn = Error{reply.error()};
-        return reply.ok();
-    };
-    if (s.offersSasl("PLAIN")) {
-        const QByteArray token = ('\0' + userBytes + '\0' + passwordBytes).toBase64();
-        step(s.command("AUTH PLAIN " + token));
-    } else if (s.offersSasl("LOGIN")) {
-        Result<bool> more = s.drain().ok() && s.send("AUTH LOGIN").ok() ? s.continuation()
-                                                                        : Result<bool>(Error{NotConnected});
-        if (more && *more && s.send(userBytes.toBase64()).ok())
-            more = s.continuation();
-        if (more && *more && s.send(passwordBytes.toBase64()).ok())
-            more = s.continuation();
-        if (!more)
-            loggedIn = Error{more.error()};
-        else if (*more)
-            loggedIn = failure(QStringLiteral("服务器的登录过程无法识别"));
-    } else if (step(s.command("USER " + userBytes))) {
-        step(s.command("PASS " + passwordBytes));
-    }
-    if (!loggedIn.ok()) {
+    if (Status loggedIn = s.authenticate(gbk::encode(user), gbk::encode(password)); !loggedIn.ok()) {
         retry = !s.connection.isOpen() || isTemporaryRefusal(s.lastRefusal);
         return loggedIn;
     }

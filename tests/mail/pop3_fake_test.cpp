@@ -231,3 +231,17 @@ TEST(Pop3FakeTest, QuitFromTheProgressCallbackCutsTheTransferOff)
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(server.lines().contains("QUIT")) << "no QUIT: the deletion is not committed";
 }
+
+TEST(Pop3FakeTest, SaslLoginWhenCapaOffersOnlyLogin)
+{
+    FakeServer server(
+        {FakeServer::send("+OK\r\n"), FakeServer::expect("CAPA"),
+         FakeServer::send("+OK\r\nSASL LOGIN\r\nTOP\r\n.\r\n"), FakeServer::expect("AUTH LOGIN"),
+         FakeServer::send("+ VXNlcm5hbWU6\r\n"), FakeServer::expect(QByteArray("bob").toBase64()),
+         FakeServer::send("+ UGFzc3dvcmQ6\r\n"), FakeServer::expect(QByteArray("secret").toBase64()),
+         FakeServer::send("+OK welcome\r\n"), FakeServer::expect("STAT"), FakeServer::send("+OK 0 0\r\n")});
+    Pop3Client client;
+    ASSERT_TRUE(connectTo(client, server).ok()) << client.errorText().toStdString();
+    EXPECT_EQ(client.stat().valueOr(-1), 0);
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}

@@ -174,3 +174,16 @@ TEST(SmtpFakeTest, AddressesAndAttachmentsAreCheckedBeforeAnythingIsSent)
     EXPECT_FALSE(
         std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("MAIL"); }));
 }
+
+TEST(SmtpFakeTest, AuthLoginWhenPlainIsNotOffered)
+{
+    FakeServer server({FakeServer::send("220 x\r\n"), FakeServer::expect("EHLO"),
+                       FakeServer::send("250-x\r\n250 AUTH=LOGIN\r\n"), FakeServer::expect("AUTH LOGIN"),
+                       FakeServer::send("334 VXNlcm5hbWU6\r\n"),
+                       FakeServer::expect(QByteArray("me").toBase64()),
+                       FakeServer::send("334 UGFzc3dvcmQ6\r\n"),
+                       FakeServer::expect(QByteArray("pw").toBase64()), FakeServer::send("235 ok\r\n")});
+    SmtpSender sender;
+    EXPECT_TRUE(connectTo(sender, server).ok()) << sender.errorText().toStdString();
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}
