@@ -58,7 +58,9 @@ void setLook(std::initializer_list<QWidget *> widgets, const char *look)
 } // namespace
 
 CalendarWindow::CalendarWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CalendarWindow>()), m_selection(Clock::today())
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CalendarWindow>()), m_selection(Clock::today()),
+      m_background(new QSvgRenderer(Background, this)),
+      m_titleIcon(new QSvgRenderer(QStringLiteral(":/calendar/title_icon.svg"), this))
 {
     m_ui->setupUi(this);
     setFixedSize(689, 445);
@@ -92,6 +94,12 @@ CalendarWindow::CalendarWindow(QWidget *parent)
 CalendarWindow::~CalendarWindow()
 {
     StopReminderMusic();
+}
+
+void CalendarWindow::closeEvent(QCloseEvent *event)
+{
+    StopReminderMusic();
+    QWidget::closeEvent(event);
 }
 
 void CalendarWindow::applyLooks()
@@ -324,12 +332,10 @@ void CalendarWindow::acknowledgeAlert()
 
 void CalendarWindow::paintEvent(QPaintEvent *)
 {
-    static QSvgRenderer background(Background);
-    static QSvgRenderer titleIcon(QStringLiteral(":/calendar/title_icon.svg"));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    background.render(&painter, QRectF(rect()));
-    titleIcon.render(&painter, QRectF(24, 18, 30, 30));
+    m_background->render(&painter, QRectF(rect()));
+    m_titleIcon->render(&painter, QRectF(24, 18, 30, 30));
 
     QFont title = font();
     title.setPixelSize(20);

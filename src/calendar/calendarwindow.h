@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QSvgRenderer;
 
 namespace Ui {
 class CalendarWindow;
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,6 +96,8 @@ private:
     std::vector<DayButton *> m_days; // index: tag - 1
     DateSelection m_selection;
     QTimer m_clock;
+    QSvgRenderer *m_background;
+    QSvgRenderer *m_titleIcon;
 };
 
 } // namespace orvo::calendar

@@ -607,9 +607,12 @@ TEST_F(CalendarWindowTest, WindowButtons)
     window->ShowCalendarMode(0);
     click("图形按钮_最小化");
     EXPECT_TRUE(window->isMinimized());
-    window->ShowCalendarMode(0);
+    useToneForBothMusics();
+    window->ShowCalendarMode(3);
+    ASSERT_TRUE(ReminderMusicPlayer().playing());
     click("按钮_退出日历");
     EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(ReminderMusicPlayer().playing()) << "closing stops the music";
     window->show();
     click("图形按钮_关闭窗口");
     EXPECT_FALSE(window->isVisible());
