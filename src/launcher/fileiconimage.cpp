@@ -1,0 +1,93 @@
+#include "launcher/fileiconimage.h"
+
+#include "launcher/choosefile.h"
+
+#include <QBuffer>
+#include <QIcon>
+#include <QImageReader>
+#include <QPainter>
+
+namespace orvo::launcher {
+
+namespace {
+
+// How far a picture of this size is from the wanted one: an exact match
+// first, then larger pictures (they shrink well), then smaller ones.
+int sizeDistance(QSize size)
+{
+    const int side = qMax(size.width(), size.height());
+    if (side >= ChosenIconSize)
+        return side - ChosenIconSize;
+    return 10000 + ChosenIconSize - side;
+}
+
+} // namespace
+
+QImage BestIcoPicture(const QByteArray &ico)
+{
+    QBuffer buffer;
+    buffer.setData(ico);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QImage best;
+    for (int i = 0; i < qMax(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QImage picture = reader.read();
+        if (!picture.isNull() && (best.isNull() || sizeDistance(picture.size()) < sizeDistance(best.size())))
+            best = picture;
+    }
+    return best;
+}
+
+namespace {
+
+QImage themePicture(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon.pixmap(QSize(ChosenIconSize, ChosenIconSize)).toImage();
+    }
+    return {};
+}
+
+QImage filePicture(const QString &file)
+{
+    QImageReader reader(file);
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.format() == "svg")
+        reader.setScaledSize(QSize(ChosenIconSize, ChosenIconSize));
+    return reader.read();
+}
+
+QImage pictureOf(const FileIcon &icon)
+{
+    switch (icon.kind) {
+    case FileIcon::Kind::IcoData:
+        return BestIcoPicture(icon.icoData);
+    case FileIcon::Kind::ImageFile:
+        return filePicture(icon.imageFile);
+    case FileIcon::Kind::ThemeIcon:
+        return themePicture(icon.themeNames);
+    case FileIcon::Kind::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QImage FirstIconOnWhite(const QString &path)
+{
+    const QImage picture = pictureOf(FirstIconOf(path));
+    if (picture.isNull())
+        return {};
+    QImage canvas(ChosenIconSize, ChosenIconSize, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(canvas.rect(), picture);
+    return canvas;
+}
+
+} // namespace orvo::launcher

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace orvo {
+class SidebarWindow;
+}
+
+namespace orvo::launcher {
+
+// Lets the sidebar fill its two launch trees from the catalogue files when it
+// is created. Call before the sidebar is made.
+void installLauncherTrees();
+
+// Makes the manager window the sidebar's launcher tool (closing a manager that
+// was not opened from the tray fills the sidebar's trees again) and lets the
+// sidebar's trees and run button start their items.
+void installLauncherTool(SidebarWindow &sidebar);
+
+// Fills both sidebar trees with items: the common-tools category open, every
+// quick-launch category expanded when expandQuickLaunch.
+void FillSidebarTrees(SidebarWindow &sidebar, bool expandQuickLaunch);
+
+} // namespace orvo::launcher
