@@ -5,6 +5,7 @@
 #include "diary/rtf/writer.h"
 #include "rtf_test_support.h"
 
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,6 +41,59 @@ TEST(TextDocumentBridge, EntryThroughQTextDocumentWritesTheSameRtf)
     EXPECT_EQ(document.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(rtf::fromTextDocument(document), model) << rtf::fromTextDocument(document);
     EXPECT_EQ(rtf::write(rtf::fromTextDocument(document)), rtf::write(model));
+}
+
+// Random pieces of the dialect: once written by us, an entry passes through
+// QTextDocument unchanged (a document is never empty there: one block at least).
+TEST(TextDocumentBridge, WrittenEntriesPassThroughUnchanged)
+{
+    const QList<QByteArray> pieces{
+        "{",
+        "}",
+        "\\'c4\\'e3",
+        "\\u20320?",
+        "\\u-10179?\\u-8704?",
+        "\\f1",
+        "\\f2",
+        "\\f0",
+        "\\cf1",
+        "\\cf2",
+        "\\cf0",
+        "\\fs21",
+        "\\fs40",
+        "\\par",
+        "\\line",
+        "\\tab",
+        "\\pard",
+        "\\qc",
+        "\\qr",
+        "\\qj",
+        "\\li720",
+        "\\fi-360",
+        "\\plain",
+        "\\b",
+        "\\b0",
+        "\\i0",
+        "\\ul",
+        "\\ulnone",
+        "\\strike",
+        " ",
+        "a",
+        "\\~",
+        "{\\fonttbl{\\f1\\fcharset0 Arial;}{\\f2\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}",
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"};
+    QRandomGenerator random(20080214);
+    for (int round = 0; round < 1000; ++round) {
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = random.bounded(1, 40); i > 0; --i)
+            rtf += pieces[random.bounded(int(pieces.size()))];
+        const QByteArray once = rtf::write(rtf::read(rtf));
+        if (rtf::read(once).paragraphs.isEmpty())
+            continue;
+        QTextDocument document;
+        rtf::toTextDocument(rtf::read(once), document);
+        ASSERT_EQ(rtf::write(rtf::fromTextDocument(document)), once) << "input: " << rtf.toStdString();
+    }
 }
 
 TEST(TextDocumentEditor, TemplateComesBackAsWritten)

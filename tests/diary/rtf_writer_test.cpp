@@ -106,6 +106,16 @@ TEST(WriteRichEdit, TablesListEachFontAndColourOnce)
         << written.toStdString();
 }
 
+TEST(WriteRichEdit, FontNamesTheTableCannotHoldFallBackToTheDefault)
+{
+    Document d;
+    CharFormat f = format(18, false, {}, QStringLiteral("😀;"));
+    d.paragraphs = {{{}, {{QStringLiteral("x"), f}}}};
+    const QByteArray once = write(d);
+    EXPECT_FALSE(once.contains("\\f1")) << once.toStdString();
+    EXPECT_EQ(write(read(once)), once);
+}
+
 // Pieces of the dialect thrown together at random: reading never fails and
 // what we write from it is stable.
 TEST(WriteRichEdit, RandomInputIsStableAfterOneRoundTrip)

@@ -9,17 +9,6 @@ constexpr int CodePage = 936;
 constexpr int Charset = 134;
 constexpr int LanguageChinese = 2052;
 
-// A font name as it can stand in the font table: no ";" (it ends the entry)
-// and no control characters.
-QString tableFontName(const QString &name)
-{
-    QString clean;
-    for (QChar c : name)
-        if (c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::LineSeparator)
-            clean += c;
-    return clean.trimmed();
-}
-
 // False for text of which nothing would be written (only control characters):
 // such a run must not leave format changes behind either.
 bool writesSomething(const QString &text)
@@ -52,6 +41,7 @@ public:
     QByteArray run();
 
 private:
+    QString tableFontName(const QString &name);
     void collectTables();
     void header();
     void paragraphFormat(const ParagraphFormat &format, bool first);
@@ -78,7 +68,7 @@ private:
         m_out += c;
         m_delimit = false;
     }
-    int fontIndex(const QString &font) const
+    int fontIndex(const QString &font)
     {
         const qsizetype i = m_fonts.indexOf(tableFontName(font));
         return i > 0 ? int(i) : 0;
@@ -97,6 +87,20 @@ private:
     GbkEncoder m_gbk;
     ParagraphFormat m_writtenParagraph;
 };
+
+// A font name as the font table can hold it: no ";" (it ends the entry), no
+// control characters, nothing the table cannot write (no \u there).
+QString Writer::tableFontName(const QString &name)
+{
+    QString clean;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool writable = u < 0x80 ? (u >= 0x20 && u != 0x7F && u != u';') : !m_gbk.bytesOf(u).isEmpty();
+        if (writable)
+            clean += c;
+    }
+    return clean.trimmed();
+}
 
 QByteArray Writer::run()
 {
