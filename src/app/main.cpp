@@ -1,5 +1,6 @@
 #include "app/autostart.h"
 #include "app/sidebarwindow.h"
+#include "calendar/calendartool.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "ui/bringtofront.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     orvo::appState() = orvo::AppState{};
 
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
+    orvo::calendar::installCalendarTool(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
     return QApplication::exec();
