@@ -1,5 +1,6 @@
 #include "core/zip.h"
 
+#include "core/clock.h"
 #include "core/gbk.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@
 namespace orvo::zip {
 namespace {
 
-// minizip cannot open an archive without entries, which is just the end
+// minizip cannot open an archive without entries, which is only the end
 // record "PK\5\6" with zero counts (and perhaps a comment).
 bool isEmptyArchive(const QString &path)
 {
@@ -26,13 +27,12 @@ bool isEmptyArchive(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 0xFFFF)
         return false;
     const QByteArray bytes = file.readAll();
-    const qsizetype end = bytes.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-    if (end < 0 || end + 22 > bytes.size())
+    if (!bytes.startsWith(QByteArrayLiteral("PK\x05\x06")))
         return false;
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[end + i]); };
-    const bool noEntries =
-        at(10) == 0 && at(11) == 0 && at(12) == 0 && at(13) == 0 && at(14) == 0 && at(15) == 0;
-    return end == 0 && noEntries;
+    for (int i = 8; i < 16; ++i) // entry counts and directory size
+        if (bytes[i] != 0)
+            return false;
+    return true;
 }
 
 bool hasEntries(unzFile archive)
@@ -57,7 +57,7 @@ bool isAscii(const QString &text)
 zip_fileinfo fileInfoFor(const QFileInfo &source, bool directory)
 {
     zip_fileinfo info{};
-    const QDateTime modified = source.exists() ? source.lastModified() : QDateTime::currentDateTime();
+    const QDateTime modified = source.exists() ? source.lastModified() : Clock::now();
     const QDate d = modified.date();
     const QTime t = modified.time();
     info.tmz_date.tm_year = static_cast<uInt>(qBound(1980, d.year(), 2107));
@@ -148,11 +148,33 @@ QString currentEntryName(unzFile archive, unz_file_info64 &info)
     return (info.flag & LanguageEncodingFlag) ? QString::fromUtf8(raw) : gbk::decode(raw);
 }
 
-// True when path, once its existing part is resolved, still lies inside root.
-bool staysInside(const QString &canonicalRoot, const QString &path)
+bool isInside(const QString &canonicalRoot, const QString &canonicalPath)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return !resolved.isEmpty() && (resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/'));
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + u'/');
+}
+
+// Creates the directories of a relative path below root one by one, checking
+// each existing one (a link may point anywhere) before going into it, so that
+// nothing is ever created outside root. Returns the directory's path, or
+// nothing when it would leave root.
+std::optional<QString> directoryInside(const QString &canonicalRoot, const QString &relativeDir)
+{
+    QString current = canonicalRoot;
+    for (const QString &part : relativeDir.split(u'/', Qt::SkipEmptyParts)) {
+        const QString next = current + u'/' + part;
+        const QFileInfo info(next);
+        if (info.exists()) {
+            const QString resolved = info.canonicalFilePath();
+            if (!info.isDir() || !isInside(canonicalRoot, resolved))
+                return std::nullopt;
+            current = resolved;
+        } else if (QDir().mkdir(next)) {
+            current = next;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return current;
 }
 
 // minizip checks the CRC only when the whole size was read, so a stream that
@@ -184,8 +206,8 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
 }
 
 // Extracts the current entry, or lists it as skipped when its name is unsafe.
-Status extractCurrent(unzFile archive, const QString &name, quint64 size, const QDir &target,
-                      const QString &canonicalRoot, UnpackReport &report)
+Status extractCurrent(unzFile archive, const QString &name, quint64 size, const QString &canonicalRoot,
+                      UnpackReport &report)
 {
     const std::optional<QString> relative = safeRelativePath(name);
     if (!relative) {
@@ -193,9 +215,10 @@ Status extractCurrent(unzFile archive, const QString &name, quint64 size, const 
         return success();
     }
     const bool directory = relative->endsWith(u'/');
-    const QString path = target.filePath(directory ? relative->chopped(1) : *relative);
-    const QString parent = directory ? path : QFileInfo(path).path();
-    if (!QDir().mkpath(parent) || !staysInside(canonicalRoot, parent)) {
+    const qsizetype slash = relative->lastIndexOf(u'/', directory ? -2 : -1);
+    const QString parentPart = directory ? *relative : slash < 0 ? QString() : relative->left(slash);
+    const std::optional<QString> parent = directoryInside(canonicalRoot, parentPart);
+    if (!parent) {
         report.skipped.append(name);
         return success();
     }
@@ -203,6 +226,7 @@ Status extractCurrent(unzFile archive, const QString &name, quint64 size, const 
         report.written.append(*relative);
         return success();
     }
+    const QString path = *parent + u'/' + relative->mid(slash + 1);
     const QFileInfo existing(path);
     if (existing.isSymLink() || existing.isDir()) {
         report.skipped.append(name);
@@ -294,7 +318,6 @@ Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
     if (!QDir().mkpath(targetDir))
         return failure(QStringLiteral("无法创建目录 %1").arg(targetDir));
-    const QDir target(targetDir);
     const QString canonicalRoot = QFileInfo(targetDir).canonicalFilePath();
     UnpackReport report;
     if (!archive || !hasEntries(archive.get()))
@@ -303,8 +326,7 @@ Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir
     for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
         unz_file_info64 info{};
         const QString name = currentEntryName(archive.get(), info);
-        if (Status done =
-                extractCurrent(archive.get(), name, info.uncompressed_size, target, canonicalRoot, report);
+        if (Status done = extractCurrent(archive.get(), name, info.uncompressed_size, canonicalRoot, report);
             !done)
             return Error{done.error()};
     }

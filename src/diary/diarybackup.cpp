@@ -4,6 +4,7 @@
 #include "diary/dirtree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 

@@ -1,6 +1,7 @@
 #include "core/zip.h"
 #include "diary/diarybackup.h"
 #include "diary_fixture.h"
+#include "test_printers.h"
 
 #include <QFile>
 #include <QFileInfo>

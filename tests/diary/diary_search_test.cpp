@@ -1,5 +1,6 @@
 #include "diary/diarysearch.h"
 #include "diary_fixture.h"
+#include "test_printers.h"
 
 #include <QEventLoop>
 #include <QTimer>

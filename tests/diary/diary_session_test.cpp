@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "diary/diarysession.h"
 #include "diary_fixture.h"
+#include "test_printers.h"
 
 #include <QDir>
 #include <QFile>

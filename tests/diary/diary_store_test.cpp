@@ -4,6 +4,7 @@
 #include "diary/diarytables.h"
 #include "diary/weathermark.h"
 #include "diary_fixture.h"
+#include "test_printers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "diary/rtf/reader.h"
 #include "diary/rtf/textdocument.h"
 #include "diary/rtf/writer.h"
-#include "rtf_test_support.h"
+#include "test_printers.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>

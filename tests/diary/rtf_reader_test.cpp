@@ -1,5 +1,5 @@
 #include "diary/rtf/reader.h"
-#include "rtf_test_support.h"
+#include "test_printers.h"
 
 #include <gtest/gtest.h>
 

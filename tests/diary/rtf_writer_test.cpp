@@ -1,7 +1,7 @@
 #include "diary/rtf/reader.h"
 #include "diary/rtf/writer.h"
-#include "rtf_test_support.h"
 #include "support/testenv.h"
+#include "test_printers.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-// Readable failure output for the RTF model.
+// Readable failure output: the RTF model, Qt strings and byte arrays.
 namespace orvo::rtf {
 
 inline std::ostream &operator<<(std::ostream &os, const CharFormat &f)

@@ -1,5 +1,6 @@
 #include "core/zip.h"
 #include "support/testenv.h"
+#include "test_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,8 @@ TEST(Zip, UnpackSkipsUnsafeNamesAndLinksOut)
                                     {"/tmp/abs.DIL", f},
                                     {"2008/../../up.DIL", f},
                                     {"link/through.DIL", f},
+                                    {"link/sub/deeper.DIL", f},
+                                    {"link/", {}},
                                     {"2008/02/ok.DIL", f}}));
     QDir().mkpath(s.path(QStringLiteral("target")));
     QDir().mkpath(s.path(QStringLiteral("outside")));
@@ -150,8 +153,8 @@ TEST(Zip, UnpackSkipsUnsafeNamesAndLinksOut)
     const Result<zip::UnpackReport> report = zip::unpack(archive, s.path(QStringLiteral("target")));
     ASSERT_TRUE(report);
     EXPECT_EQ(report->written, QStringList{"2008/02/ok.DIL"});
-    EXPECT_EQ(report->skipped,
-              (QStringList{"../escape.DIL", "/tmp/abs.DIL", "2008/../../up.DIL", "link/through.DIL"}));
+    EXPECT_EQ(report->skipped, (QStringList{"../escape.DIL", "/tmp/abs.DIL", "2008/../../up.DIL",
+                                            "link/through.DIL", "link/sub/deeper.DIL", "link/"}));
     EXPECT_TRUE(QDir(s.path(QStringLiteral("outside"))).isEmpty());
     EXPECT_FALSE(QFile::exists(s.path(QStringLiteral("escape.DIL"))));
     EXPECT_FALSE(QFile::exists(s.path(QStringLiteral("up.DIL"))));
