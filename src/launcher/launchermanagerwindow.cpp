@@ -27,6 +27,13 @@ QImage imageOf(const RgbImage &picture)
         .copy();
 }
 
+// Long paths show their beginning, as a fresh edit box does.
+void showPath(QLineEdit *box, const QString &path)
+{
+    box->setText(path);
+    box->setCursorPosition(0);
+}
+
 QString managerStyleSheet()
 {
     QFile file(QStringLiteral(":/launcher/manager.qss"));
@@ -39,7 +46,7 @@ LauncherManagerWindow::LauncherManagerWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::LauncherManagerWindow>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setWindowIcon(QIcon(QStringLiteral(":/launcher/manager.svg")));
@@ -153,7 +160,7 @@ void LauncherManagerWindow::itemSelected()
     const QString item = selectedItem();
     const QString category = selectedCategory();
     m_ui->编辑框2->setText(item);
-    m_ui->编辑框3->setText(GetItemPath(category, item, quickLaunchFile()));
+    showPath(m_ui->编辑框3, GetItemPath(category, item, quickLaunchFile()));
     m_ui->画板1->clear();
     showItemPicture(m_ui->画板1, GetItemIcon(category, item, quickLaunchFile()), QuickLaunchPictureSize);
 }
@@ -226,7 +233,7 @@ void LauncherManagerWindow::commonToolSelected()
         return;
     const QString item = node->text(0);
     m_ui->编辑框_常用工具_标题->setText(item);
-    m_ui->编辑框_常用工具_路径->setText(GetItemPath(CommonToolsCategory, item, CommonToolsCatalogFile()));
+    showPath(m_ui->编辑框_常用工具_路径, GetItemPath(CommonToolsCategory, item, CommonToolsCatalogFile()));
     m_ui->画板_图标显示->clear();
     showItemPicture(m_ui->画板_图标显示, GetItemIcon(CommonToolsCategory, item, CommonToolsCatalogFile()),
                     CommonToolPictureSize);
@@ -279,7 +286,7 @@ void LauncherManagerWindow::chooseFile(QLineEdit *pathBox, QLineEdit *titleBox, 
     const QString path = ui::Dialogs::openFile(this, QString::fromUtf8(ChooseFileTitle));
     if (path.isEmpty())
         return;
-    pathBox->setText(path);
+    showPath(pathBox, path);
     titleBox->setText(TitleFromPath(path));
     // A file without an icon leaves the canvas as it was.
     canvas->drawPicture(FirstIconOnWhite(path), size);

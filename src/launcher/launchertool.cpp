@@ -7,8 +7,8 @@
 #include "launcher/launchermanagerwindow.h"
 #include "launcher/launchtree.h"
 
+#include <QAbstractButton>
 #include <QPointer>
-#include <QToolButton>
 #include <QTreeWidget>
 
 namespace orvo::launcher {
@@ -33,8 +33,8 @@ void connectTrees(SidebarWindow &sidebar)
     QObject::connect(quick, &QTreeWidget::itemSelectionChanged, quick,
                      [quick] { ToggleSelectedCategory(quick); });
     QObject::connect(quick, &QTreeWidget::itemDoubleClicked, quick, runQuick);
-    if (auto *run = sidebar.findChild<QToolButton *>(QStringLiteral("按钮_运行程序")))
-        QObject::connect(run, &QToolButton::clicked, quick, runQuick);
+    if (auto *run = sidebar.findChild<QAbstractButton *>(QStringLiteral("按钮_运行程序")))
+        QObject::connect(run, &QAbstractButton::clicked, quick, runQuick);
     QObject::connect(common, &QTreeWidget::itemDoubleClicked, common,
                      [common] { RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
 }
