@@ -9,7 +9,7 @@ build_pkgs=(
   qt6-webengine-dev qt6-tools-dev
   zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev
   libsdl2-mixer-dev qtkeychain-qt6-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei adwaita-icon-theme
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -1,11 +1,13 @@
 #include "app/autostart.h"
 #include "app/sidebarwindow.h"
 #include "calendar/calendartool.h"
+#include "launcher/launchertool.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "ui/bringtofront.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -16,7 +18,12 @@ int main(int argc, char **argv)
     orvo::setRunDirectory(QCoreApplication::applicationDirPath());
     orvo::appState() = orvo::AppState{};
 
+    // Without a desktop theme, file types still get their usual icons.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    orvo::launcher::installLauncherTrees(); // the sidebar fills its trees while it is created
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
+    orvo::launcher::installLauncherTool(sidebar);
     orvo::calendar::installCalendarTool(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
