@@ -2,6 +2,8 @@
 
 #include "launcher/itempicture.h"
 
+#include "launcher/littleendian.h"
+
 #include <QtEndian>
 
 namespace orvo::launcher {
@@ -17,19 +19,8 @@ qsizetype rowBytes(int width, int bitsPerPixel)
     return ((qsizetype(width) * bitsPerPixel + 31) / 32) * 4;
 }
 
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
+using le::put16;
+using le::put32;
 
 quint16 get16(const QByteArray &in, qsizetype at)
 {

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "launcher/littleendian.h"
+
 #include <QtEndian>
 
 #include <optional>
@@ -203,19 +205,8 @@ struct IconImage {
     QByteArray data;
 };
 
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
+using le::put16;
+using le::put32;
 
 // ICONDIR, one 16-byte ICONDIRENTRY per picture, then the pictures.
 QByteArray icoFile(const std::vector<IconImage> &images)

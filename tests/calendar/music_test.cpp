@@ -3,6 +3,7 @@
 #include "calendar/smfwriter.h"
 
 #include "support/testenv.h"
+#include "tonewav.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -29,27 +30,6 @@ quint32 bigEndian(const QByteArray &b, int at, int bytes)
     return v;
 }
 
-// One second of a 440 Hz tone, 16-bit mono PCM.
-QByteArray toneWav()
-{
-    const int rate = 22050;
-    QByteArray pcm;
-    QDataStream out(&pcm, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < rate; ++i)
-        out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    QByteArray wav;
-    QDataStream w(&wav, QIODevice::WriteOnly);
-    w.setByteOrder(QDataStream::LittleEndian);
-    w.writeRawData("RIFF", 4);
-    w << quint32(36 + pcm.size());
-    w.writeRawData("WAVEfmt ", 8);
-    w << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
-      << quint16(16);
-    w.writeRawData("data", 4);
-    w << quint32(pcm.size());
-    return wav + pcm;
-}
 
 bool hasSound(const QByteArray &samples)
 {

@@ -28,21 +28,6 @@ void writeScript(const QString &path, const QByteArray &body)
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
-// Waits for a file the started program writes.
-QByteArray waitForFile(const QString &path)
-{
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
-            if (content.endsWith('\n'))
-                return content;
-        }
-        QThread::msleep(20);
-    }
-    return {};
-}
 
 // Processes whose parent is this test: a started program must not be one.
 QStringList ourChildren()
@@ -170,7 +155,7 @@ TEST(Launch, RunningAnItemStartsItsProgramDetached)
         QFile::remove(marker);
         const Status started = RunCatalogItem(u("工具"), u(c.item), file);
         ASSERT_TRUE(started.ok()) << c.item << ": " << started.error().toStdString();
-        EXPECT_EQ(waitForFile(marker), QByteArray(c.written)) << c.item;
+        EXPECT_EQ(orvo::test::waitForFile(marker), QByteArray(c.written)) << c.item;
         EXPECT_EQ(ourChildren(), QStringList()) << c.item; // never our child, so never our zombie
     }
     EXPECT_FALSE(RunCatalogItem(u("工具"), u("无此项"), file).ok());
@@ -192,5 +177,5 @@ TEST(Launch, OtherFilesOpenWithTheAssociatedProgram)
     const Status started = StartCommandLine(document);
     qputenv("PATH", path);
     ASSERT_TRUE(started.ok()) << started.error().toStdString();
-    EXPECT_EQ(QString::fromUtf8(waitForFile(marker)), document + u'\n');
+    EXPECT_EQ(QString::fromUtf8(orvo::test::waitForFile(marker)), document + u'\n');
 }

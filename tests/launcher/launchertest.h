@@ -3,7 +3,10 @@
 #include "core/gbk.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QString>
+#include <QThread>
 
 #include <ostream>
 
@@ -37,5 +40,21 @@ inline QByteArray gbkText(const char *utf8)
 }
 
 inline const char *Declaration = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n";
+
+// Waits for a file that a started program writes.
+inline QByteArray waitForFile(const QString &path, int milliseconds = 10000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray content = file.readAll();
+            if (content.endsWith('\n'))
+                return content;
+        }
+        QThread::msleep(20);
+    }
+    return {};
+}
 
 } // namespace orvo::test

@@ -101,21 +101,6 @@ inline QStringList iconFiles(const ScratchRunDirectory &dir)
     return QDir(dir.file(u("ICON"))).entryList(QDir::Files, QDir::Name);
 }
 
-// Waits for a file that a started program writes.
-inline QByteArray waitForFile(const QString &path, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
-            if (content.endsWith('\n'))
-                return content;
-        }
-        QThread::msleep(20);
-    }
-    return {};
-}
 
 // A shell script that writes its name and arguments into a marker file.
 inline void writeMarkerScript(const QString &path, const QString &marker)

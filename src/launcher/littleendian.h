@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtEndian>
+
+// Little-endian fields of the Windows picture formats (BMP, ICO).
+namespace orvo::launcher::le {
+
+inline void put16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+inline void put32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+} // namespace orvo::launcher::le
