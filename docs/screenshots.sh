@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the running program under a private X server:
 #   docs/screenshots.sh            (builds nothing; expects build/run/orvo)
-# Writes docs/sidebar-*.png, docs/tray-menu.png and docs/mini-window.png.
+# Writes docs/sidebar-*.png, docs/tray-menu.png, docs/calendar.png and docs/mini-window.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] || [ -z "${ORVO_SHOTS_INNER:-}" ]; then
@@ -34,6 +34,11 @@ click "$tx" "$ty" 3
 width=$(xdpyinfo | awk '/dimensions/ {split($2, d, "x"); print d[1]}')
 shot tray-menu "$((width - 460))" 0 460 420
 xdotool key Escape; sleep 0.4
+
+# The calendar, opened from the computer-tools panel.
+click 13 149; click 105 490; sleep 1
+import -window "$(xdotool search --name '^日历$' | tail -n1)" "$root/docs/calendar.png"
+xdotool key Escape; sleep 0.3
 
 # Hide the sidebar to show the mini window at its place.
 click 164 16
