@@ -77,10 +77,9 @@ DiaryWindow::DiaryWindow(QWidget *parent)
 
 DiaryWindow::~DiaryWindow()
 {
-    if (m_search->isRunning()) {
-        m_search->cancel();
+    if (m_search->isRunning() || m_storeWork->isRunning())
         ui::BusyIndicator(0);
-    }
+    m_search->cancel();
 }
 
 // The creation steps leave an entry file for the day the window opens.

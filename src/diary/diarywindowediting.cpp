@@ -128,7 +128,10 @@ void DiaryWindow::applyLooks()
         popup->setGraphicsEffect(shadow);
         popup->raise();
     }
+    // Over the strip the window cannot be dragged; its mouse events stop there
+    // instead of reaching the window's background, which switches dragging on.
     ui.外形框_背景1->setMouseTracking(true);
+    ui.外形框_背景1->setAttribute(Qt::WA_NoMousePropagation);
     ui.外形框_背景1->installEventFilter(this);
 }
 
