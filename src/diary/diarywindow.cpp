@@ -13,7 +13,6 @@
 #include "ui_diarywindow.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>

@@ -113,6 +113,7 @@ void DiaryWindow::applyLooks()
         see->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui.组合框_字号大小->addItems(fontSizeItems());
     ui.树型框_日历显示->setRootIsDecorated(true);
+    ui.列表框_搜索结果显示->setIconSize(QSize(16, 16));
     ui.树型框_日历显示->setAutoScroll(false);
     ui.按钮_天气->setIconSize(QSize(34, 34));
     ui.按钮_隐藏搜索结果->hide();
