@@ -1,6 +1,7 @@
 #include "app/autostart.h"
 #include "app/sidebarwindow.h"
 #include "calendar/calendartool.h"
+#include "diary/diarytool.h"
 #include "launcher/launchertool.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
     orvo::launcher::installLauncherTool(sidebar);
     orvo::calendar::installCalendarTool(sidebar);
+    orvo::diary::installDiaryTool(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
     return QApplication::exec();

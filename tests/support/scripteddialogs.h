@@ -38,7 +38,12 @@ public:
     std::optional<QString> inputText(QWidget *, const QString &title, const QString &label, const QString &) override
     {
         shown.push_back({"input", label, title});
-        return pop(inputs, std::optional<QString>());
+        if (inputs.empty())
+            return std::nullopt;
+        const bool cancelled = !inputs.front().has_value();
+        const QString text = inputs.front().value_or(QString());
+        inputs.pop_front();
+        return cancelled ? std::nullopt : std::optional<QString>(text);
     }
     QString openFile(QWidget *, const QString &title, const QString &, const QString &) override
     {
