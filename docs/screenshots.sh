@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the running program under a private X server:
 #   docs/screenshots.sh            (builds nothing; expects build/run/orvo)
-# Writes docs/sidebar-*.png, docs/tray-menu.png, docs/calendar.png and docs/mini-window.png.
+# Writes docs/sidebar-*.png, docs/tray-menu.png, docs/calendar.png, docs/diary.png and docs/mini-window.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] || [ -z "${ORVO_SHOTS_INNER:-}" ]; then
@@ -38,7 +38,11 @@ xdotool key Escape; sleep 0.4
 # The calendar, opened from the computer-tools panel.
 click 13 149; click 105 490; sleep 1
 import -window "$(xdotool search --name '^日历$' | tail -n1)" "$root/docs/calendar.png"
-xdotool key Escape; sleep 0.3
+# Closing a tool window brings the sidebar back; then the diary.
+xdotool search --name '^日历$' | tail -n1 | xargs -I{} xdotool windowactivate --sync {} key alt+F4; sleep 0.8
+click 13 149; click 105 390; sleep 1
+import -window "$(xdotool search --name '^亲密日记薄$' | tail -n1)" "$root/docs/diary.png"
+xdotool search --name '^亲密日记薄$' | tail -n1 | xargs -I{} xdotool windowactivate --sync {} key alt+F4; sleep 0.8
 
 # Hide the sidebar to show the mini window at its place.
 click 164 16
