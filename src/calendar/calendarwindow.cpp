@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "ui/bringtofront.h"
 #include "ui/dragmover.h"
+#include "ui/look.h"
 #include "ui/shapedwindow.h"
 #include "ui_calendarwindow.h"
 
@@ -45,15 +46,10 @@ QImage shapePicture(const QSize &size)
 
 QString calendarStyleSheet()
 {
-    QFile file(QStringLiteral(":/calendar/calendar.qss"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return ui::styleSheetFromResource(QStringLiteral(":/calendar/calendar.qss"));
 }
 
-void setLook(std::initializer_list<QWidget *> widgets, const char *look)
-{
-    for (QWidget *w : widgets)
-        w->setProperty("look", QString::fromLatin1(look));
-}
+using ui::setLook;
 
 } // namespace
 

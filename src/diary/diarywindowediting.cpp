@@ -5,6 +5,7 @@
 #include "diary/diarywindow.h"
 #include "diary/weathermark.h"
 #include "ui/dragmover.h"
+#include "ui/look.h"
 #include "ui/statustip.h"
 #include "ui_diarywindow.h"
 
@@ -20,15 +21,10 @@ namespace {
 
 QString diaryStyleSheet()
 {
-    QFile file(QStringLiteral(":/diary/diary.qss"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return ui::styleSheetFromResource(QStringLiteral(":/diary/diary.qss"));
 }
 
-void setLook(std::initializer_list<QWidget *> widgets, const char *look)
-{
-    for (QWidget *w : widgets)
-        w->setProperty("look", QString::fromLatin1(look));
-}
+using ui::setLook;
 
 // The pop-up menu "日记编辑菜单": each item clicks the strip button of the same
 // caption; an empty caption is a separator.

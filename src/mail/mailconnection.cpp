@@ -129,6 +129,11 @@ Status MailConnection::open(const QString &host, int port, bool implicitTls, int
     }
     if (!implicitTls)
         return success();
+    return waitForEncryption(deadline);
+}
+
+Status MailConnection::waitForEncryption(const QDeadlineTimer &deadline)
+{
     while (!m_socket->isEncrypted()) {
         if (m_cancel && m_cancel->load())
             return fail(QStringLiteral("操作已取消"));
@@ -152,16 +157,7 @@ Status MailConnection::startTls(int timeoutMs)
     configureTls();
     m_socket->startClientEncryption();
     QDeadlineTimer deadline(timeoutMs);
-    while (!m_socket->isEncrypted()) {
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("加密连接超时"));
-        const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
-        if (!m_socket->waitForEncrypted(slice) && m_socket->state() != QAbstractSocket::ConnectedState)
-            return fail(tlsErrorText(*m_socket));
-    }
-    return success();
+    return waitForEncryption(deadline);
 }
 
 Status MailConnection::write(const QByteArray &bytes, int timeoutMs)

@@ -4,6 +4,7 @@
 #include "mail/mailsecurity.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -56,6 +57,7 @@ public:
     Status readDotTerminated(int timeoutMs, const Sink &sink);
 
 private:
+    Status waitForEncryption(const QDeadlineTimer &deadline);
     Status fail(const QString &message);
     Status waitForData(int timeoutMs);
     Status configureTls();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QWidget;
+
+namespace orvo::ui {
+
+// The text of a style sheet compiled into the program, empty when missing.
+QString styleSheetFromResource(const QString &path);
+
+// Tags widgets with a "look" property that a window's style sheet selects on,
+// e.g. QPushButton[look="side"].
+void setLook(std::initializer_list<QWidget *> widgets, const char *look);
+
+} // namespace orvo::ui
