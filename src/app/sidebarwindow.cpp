@@ -258,6 +258,11 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
         ui.标签_超级工具图->setPixmap(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)))
                                         .pixmap(ui.标签_超级工具图->size()));
     };
+    const auto resetScroll = [this](int which) {
+        const ScrollParts parts = scrollParts(which);
+        parts.thumb->move(parts.thumb->x(), sidebar::ThumbTopMin);
+        parts.content->move(parts.content->x(), 0);
+    };
     switch (panel) {
     case 1:
         showEnabled({ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动});
@@ -269,14 +274,12 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
         break;
     case 3:
         showEnabled({ui.外形框_超级网络工具, ui.标签_超级工具图});
-        ui.图形按钮_模拟滚动条1->move(ui.图形按钮_模拟滚动条1->x(), sidebar::ThumbTopMin);
-        ui.外形框_超级网络工具背景2->move(ui.外形框_超级网络工具背景2->x(), 0);
+        resetScroll(1);
         banner("banner_network");
         break;
     case 4:
         showEnabled({ui.外形框_超级电脑工具, ui.标签_超级工具图});
-        ui.图形按钮_模拟滚动条2->move(ui.图形按钮_模拟滚动条2->x(), sidebar::ThumbTopMin);
-        ui.外形框_超级网络工具背景1->move(ui.外形框_超级网络工具背景1->x(), 0);
+        resetScroll(3);
         banner("banner_computer");
         break;
     default:
