@@ -132,10 +132,10 @@ void SidebarWindow::setUpTray()
 void SidebarWindow::setUpRouting()
 {
     m_router = new ToolRouter({[this] { minimiseToTray(); }, [this] { showFromTray(); }}, this);
-    ToolRouter::ToolSpec calendar;
+    ToolRouter::ToolEntry calendar;
     calendar.single = true;
     m_router->define(Tool::Calendar, calendar);
-    ToolRouter::ToolSpec login;
+    ToolRouter::ToolEntry login;
     // The login window hands over to the disk or the mailer; it brings the
     // sidebar back only when neither of them is open.
     login.closeRuleApplies = [this] { return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender); };

@@ -9,15 +9,15 @@ ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(
 {
     for (int i = 0; i < ToolCount; ++i) {
         const Tool tool = static_cast<Tool>(i);
-        m_specs[index(tool)].make = [tool](QWidget *owner) { return makePlaceholderWindow(toolCaption(tool), owner); };
+        m_entries[index(tool)].make = [tool](QWidget *owner) { return makePlaceholderWindow(toolCaption(tool), owner); };
     }
 }
 
-void ToolRouter::define(Tool tool, ToolSpec spec)
+void ToolRouter::define(Tool tool, ToolEntry entry)
 {
-    if (!spec.make)
-        spec.make = m_specs[index(tool)].make;
-    m_specs[index(tool)] = std::move(spec);
+    if (!entry.make)
+        entry.make = m_entries[index(tool)].make;
+    m_entries[index(tool)] = std::move(entry);
 }
 
 QWidget *ToolRouter::openFromSidebar(Tool tool, int mode)
@@ -40,7 +40,7 @@ QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner) { return open(tool, ow
 
 QWidget *ToolRouter::open(Tool tool, QWidget *owner, int mode)
 {
-    const ToolSpec &s = spec(tool);
+    const ToolEntry &s = entry(tool);
     QWidget *w = window(tool);
     if (!w || !s.single) {
         w = s.make(owner);
@@ -61,7 +61,7 @@ QWidget *ToolRouter::open(Tool tool, QWidget *owner, int mode)
 
 void ToolRouter::closed(Tool tool)
 {
-    const ToolSpec &s = spec(tool);
+    const ToolEntry &s = entry(tool);
     if (s.closeRuleApplies && !s.closeRuleApplies())
         return;
     bool &fromTray = appState().OpenedFromTray(tool);

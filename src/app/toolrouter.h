@@ -26,7 +26,7 @@ public:
         std::function<void()> showSidebar;
     };
 
-    struct ToolSpec {
+    struct ToolEntry {
         std::function<QWidget *(QWidget *owner)> make;
         // Runs when the window closes and the sidebar comes back (e.g. refresh).
         std::function<void()> afterShowingSidebar;
@@ -40,8 +40,8 @@ public:
 
     explicit ToolRouter(Hooks hooks, QObject *parent = nullptr);
 
-    void define(Tool tool, ToolSpec spec);
-    const ToolSpec &spec(Tool tool) const { return m_specs[index(tool)]; }
+    void define(Tool tool, ToolEntry entry);
+    const ToolEntry &entry(Tool tool) const { return m_entries[index(tool)]; }
 
     // Sidebar opening: hide the sidebar, open the window (not modal, no owner).
     QWidget *openFromSidebar(Tool tool, int mode = 0);
@@ -62,7 +62,7 @@ private:
     void closed(Tool tool);
 
     Hooks m_hooks;
-    std::array<ToolSpec, ToolCount> m_specs;
+    std::array<ToolEntry, ToolCount> m_entries;
     std::array<QPointer<QWidget>, ToolCount> m_windows;
 };
 

@@ -37,19 +37,19 @@ CalendarWindow *calendarWindow(SidebarWindow &sidebar)
 void installCalendarTool(SidebarWindow &sidebar)
 {
     ToolRouter &router = sidebar.router();
-    ToolRouter::ToolSpec spec;
-    spec.single = true;
-    spec.make = [&sidebar, &router](QWidget *owner) -> QWidget * {
+    ToolRouter::ToolEntry entry;
+    entry.single = true;
+    entry.make = [&sidebar, &router](QWidget *owner) -> QWidget * {
         auto *window = new CalendarWindow(owner);
         QObject::connect(window, &CalendarWindow::diaryRequested, &sidebar,
                          [&router] { router.openOwned(Tool::Diary, nullptr); });
         return window;
     };
-    spec.switchMode = [](QWidget *window, int mode) {
+    entry.switchMode = [](QWidget *window, int mode) {
         if (auto *calendar = qobject_cast<CalendarWindow *>(window))
             calendar->ShowCalendarMode(mode);
     };
-    router.define(Tool::Calendar, std::move(spec));
+    router.define(Tool::Calendar, std::move(entry));
 
     auto timer = std::make_shared<ReminderTimerLogic>();
     sidebar.addReminderTickHook([&sidebar, timer] {

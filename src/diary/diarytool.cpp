@@ -8,12 +8,12 @@ namespace orvo::diary {
 
 void installDiaryTool(SidebarWindow &sidebar)
 {
-    ToolRouter::ToolSpec spec;
+    ToolRouter::ToolEntry entry;
     // Two windows on one store would overwrite each other's saves.
-    spec.single = true;
-    spec.make = [](QWidget *owner) -> QWidget * { return new DiaryWindow(owner); };
-    spec.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
-    sidebar.router().define(Tool::Diary, std::move(spec));
+    entry.single = true;
+    entry.make = [](QWidget *owner) -> QWidget * { return new DiaryWindow(owner); };
+    entry.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    sidebar.router().define(Tool::Diary, std::move(entry));
 }
 
 } // namespace orvo::diary

@@ -61,14 +61,14 @@ void installLauncherTrees()
 
 void installLauncherTool(SidebarWindow &sidebar)
 {
-    ToolRouter::ToolSpec spec;
-    spec.make = [](QWidget *owner) -> QWidget * { return new LauncherManagerWindow(owner); };
+    ToolRouter::ToolEntry entry;
+    entry.make = [](QWidget *owner) -> QWidget * { return new LauncherManagerWindow(owner); };
     QPointer<SidebarWindow> guarded = &sidebar;
-    spec.afterShowingSidebar = [guarded] {
+    entry.afterShowingSidebar = [guarded] {
         if (guarded)
             FillSidebarTrees(*guarded, true);
     };
-    sidebar.router().define(Tool::LauncherManager, std::move(spec));
+    sidebar.router().define(Tool::LauncherManager, std::move(entry));
     prepareTrees(sidebar);
     connectTrees(sidebar);
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,11 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
          loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("+OK lots\r\n")}, stat, "邮件数",
          true},
     };
+    // A temporary directory of this test's own: other mail tests running at the
+    // same time create and remove their files in the shared one.
+    QTemporaryDir ownTemp;
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", ownTemp.path().toLocal8Bit());
     const int tempFilesBefore = leftoverTempFiles();
     for (const Case &c : cases) {
         FakeServer server(c.script);
@@ -161,6 +167,10 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
         }
     }
     EXPECT_EQ(leftoverTempFiles(), tempFilesBefore) << "a failed retr leaves no temporary file";
+    if (sharedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", sharedTemp);
 }
 
 TEST(Pop3FakeTest, TriesRepeatTheLogInButNotARefusedPassword)
