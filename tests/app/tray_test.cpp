@@ -40,6 +40,15 @@ TEST_F(ShellTest, TrayIconTogglesTheSidebarAndOpensTheMenu)
     SidebarWindow &s = start();
     ASSERT_TRUE(waitFor([&] { return s.isVisible() && s.trayIcon()->geometry().isValid(); }))
         << "the tray icon was not embedded";
+    // The tray host may still be laying its icons out: wait until the place holds still.
+    QRect last;
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = s.trayIcon()->geometry();
+        const bool still = now == last;
+        last = now;
+        QTest::qWait(300);
+        return still;
+    }));
     EXPECT_EQ(s.trayIcon()->toolTip(), QStringLiteral("Orvo超级工具箱1.0"));
     const QPoint icon = s.trayIcon()->geometry().center();
 

@@ -32,7 +32,7 @@ if [ -z "${ORVO_NO_TRAY:-}" ]; then
   trayer --edge top --align right --widthtype pixel --width 120 --height 28 --transparent false >/dev/null 2>&1 &
   tray_pid=$!
   # The tray host is ready once its panel window exists.
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ "$(xdotool search --class trayer 2>/dev/null | wc -l)" -ge 2 ] && break
     sleep 0.05
   done
