@@ -101,11 +101,7 @@ void CalendarWindow::closeEvent(QCloseEvent *event)
 void CalendarWindow::applyLooks()
 {
     auto &ui = *m_ui;
-    QFont base = font();
-    base.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
-    base.setPixelSize(12);
-    setFont(base);
+    ui::useToolWindowFont(this);
 
     setLook({ui.按钮_设定闹铃, ui.按钮_备忘录, ui.按钮_写日记, ui.按钮_退出日历}, "side");
     setLook({ui.按钮_前一年, ui.按钮_后一年, ui.按钮_前一月, ui.后一月, ui.按钮_前一日, ui.按钮_后一日},

@@ -51,11 +51,7 @@ const char *const EditorMenuItems[][2] = {
 void DiaryWindow::applyLooks()
 {
     auto &ui = *m_ui;
-    QFont base = font();
-    base.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
-    base.setPixelSize(12);
-    setFont(base);
+    ui::useToolWindowFont(this);
     // Entries name their font 宋体; show it with a Chinese font the desktop has.
     QFont::insertSubstitutions(QStringLiteral("宋体"),
                                {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),

@@ -118,10 +118,8 @@ Status MailConnection::open(const QString &host, int port, bool implicitTls, int
         m_socket->connectToHost(host, quint16(port));
     }
     while (m_socket->state() != QAbstractSocket::ConnectedState) {
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("连接服务器 %1:%2 超时").arg(host).arg(port));
+        if (auto stop = stopWaiting(deadline, QStringLiteral("连接服务器 %1:%2 超时").arg(host).arg(port)))
+            return *stop;
         const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
         if (!m_socket->waitForConnected(slice) && m_socket->state() == QAbstractSocket::UnconnectedState)
             return fail(
@@ -132,13 +130,20 @@ Status MailConnection::open(const QString &host, int port, bool implicitTls, int
     return waitForEncryption(deadline);
 }
 
+std::optional<Status> MailConnection::stopWaiting(const QDeadlineTimer &deadline, const QString &timeoutText)
+{
+    if (m_cancel && m_cancel->load())
+        return fail(QStringLiteral("操作已取消"));
+    if (deadline.hasExpired())
+        return fail(timeoutText);
+    return std::nullopt;
+}
+
 Status MailConnection::waitForEncryption(const QDeadlineTimer &deadline)
 {
     while (!m_socket->isEncrypted()) {
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("加密连接超时"));
+        if (auto stop = stopWaiting(deadline, QStringLiteral("加密连接超时")))
+            return *stop;
         const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
         if (!m_socket->waitForEncrypted(slice) && m_socket->state() != QAbstractSocket::ConnectedState)
             return fail(tlsErrorText(*m_socket));
@@ -169,10 +174,8 @@ Status MailConnection::write(const QByteArray &bytes, int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     qint64 queued = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
     while (queued > MaxQueuedWrite) {
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("发送数据超时"));
+        if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
+            return *stop;
         m_socket->waitForBytesWritten(WaitSliceMs);
         if (!isOpen())
             return fail(QStringLiteral("发送数据时连接被服务器关闭"));
@@ -188,10 +191,8 @@ Status MailConnection::flush(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (isOpen() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0) {
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("发送数据超时"));
+        if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
+            return *stop;
         m_socket->waitForBytesWritten(WaitSliceMs);
     }
     if (!isOpen())
@@ -220,10 +221,8 @@ Status MailConnection::waitForData(int timeoutMs)
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return fail(QStringLiteral("连接被服务器关闭"));
-        if (m_cancel && m_cancel->load())
-            return fail(QStringLiteral("操作已取消"));
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("等待服务器响应超时"));
+        if (auto stop = stopWaiting(deadline, QStringLiteral("等待服务器响应超时")))
+            return *stop;
         m_socket->waitForReadyRead(int(std::min<qint64>(WaitSliceMs, deadline.remainingTime())));
     }
 }

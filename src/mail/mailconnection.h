@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QSslSocket;
@@ -57,6 +58,8 @@ public:
     Status readDotTerminated(int timeoutMs, const Sink &sink);
 
 private:
+    // Cancelled or timed out: the failure to return; otherwise keep waiting.
+    std::optional<Status> stopWaiting(const QDeadlineTimer &deadline, const QString &timeoutText);
     Status waitForEncryption(const QDeadlineTimer &deadline);
     Status fail(const QString &message);
     Status waitForData(int timeoutMs);

@@ -1,6 +1,7 @@
 #include "ui/look.h"
 
 #include <QFile>
+#include <QFont>
 #include <QWidget>
 
 namespace orvo::ui {
@@ -15,6 +16,15 @@ void setLook(std::initializer_list<QWidget *> widgets, const char *look)
 {
     for (QWidget *w : widgets)
         w->setProperty("look", QString::fromLatin1(look));
+}
+
+void useToolWindowFont(QWidget *window)
+{
+    QFont base = window->font();
+    base.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    base.setPixelSize(12);
+    window->setFont(base);
 }
 
 } // namespace orvo::ui

@@ -15,4 +15,7 @@ QString styleSheetFromResource(const QString &path);
 // e.g. QPushButton[look="side"].
 void setLook(std::initializer_list<QWidget *> widgets, const char *look);
 
+// The tool windows' text font: a Chinese sans-serif at 12 pixels.
+void useToolWindowFont(QWidget *window);
+
 } // namespace orvo::ui
