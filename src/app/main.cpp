@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     // The sidebar hides in the tray; hidden windows must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    orvo::setRunDirectory(QCoreApplication::applicationDirPath());
+    orvo::setRunDirectory(orvo::homeOfData());
     orvo::appState() = orvo::AppState{};
 
     // Without a desktop theme, file types still get their usual icons.

@@ -2,6 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#ifndef ORVO_INSTALL_BINDIR
+#define ORVO_INSTALL_BINDIR "/usr/bin"
+#endif
 
 namespace orvo {
 namespace {
@@ -9,6 +15,41 @@ QString &storedRunDirectory()
 {
     static QString dir;
     return dir;
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    path = QDir::cleanPath(path);
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+// Links resolved where the directory exists, so /bin and /usr/bin compare equal
+// on a merged-/usr system.
+QString canonicalOrClean(const QString &dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return withoutTrailingSlash(canonical.isEmpty() ? dir : canonical);
+}
+
+bool isInstalled(const DataHomeFacts &facts)
+{
+    if (!facts.executableDirWritable)
+        return true;
+    const QString exe = withoutTrailingSlash(facts.executableDir);
+    for (const QString &bin : facts.installedBinDirs)
+        if (withoutTrailingSlash(bin) == exe)
+            return true;
+    return false;
+}
+
+QString userDataDirectory(const DataHomeFacts &facts)
+{
+    // A relative $XDG_DATA_HOME is invalid and must be ignored.
+    const bool usable = !facts.xdgDataHome.isEmpty() && QDir::isAbsolutePath(facts.xdgDataHome);
+    const QString base = usable ? facts.xdgDataHome : facts.homeDir + QStringLiteral("/.local/share");
+    return withoutTrailingSlash(base + QStringLiteral("/Orvo"));
 }
 } // namespace
 
@@ -22,9 +63,7 @@ QString RunDirectory()
 
 bool setRunDirectory(const QString &dir)
 {
-    QString clean = QDir::cleanPath(QDir(dir).absolutePath());
-    if (clean.size() > 1 && clean.endsWith(u'/'))
-        clean.chop(1);
+    const QString clean = withoutTrailingSlash(QDir(dir).absolutePath());
     storedRunDirectory() = clean;
     return QDir::setCurrent(clean);
 }
@@ -36,6 +75,53 @@ QString dataPath(const QString &relative)
     if (!rel.startsWith(u'/'))
         rel.prepend(u'/');
     return RunDirectory() + rel;
+}
+
+QString dataHomeFor(const DataHomeFacts &facts)
+{
+    return isInstalled(facts) ? userDataDirectory(facts) : withoutTrailingSlash(facts.executableDir);
+}
+
+bool isWritableDirectory(const QString &dir)
+{
+    if (!QFileInfo(dir).isDir())
+        return false;
+    QTemporaryFile probe(dir + QStringLiteral("/.orvo-write-probe-XXXXXX"));
+    return probe.open();
+}
+
+DataHomeFacts currentDataHomeFacts(const QString &executableDir)
+{
+    DataHomeFacts facts;
+    facts.executableDir = canonicalOrClean(executableDir);
+    facts.executableDirWritable = isWritableDirectory(executableDir);
+    // The compiled-in one, and the system's own, which are never a folder
+    // that a copy of the program has to itself.
+    for (const char *bin : {ORVO_INSTALL_BINDIR, "/usr/bin", "/usr/local/bin"})
+        facts.installedBinDirs.append(canonicalOrClean(QString::fromUtf8(bin)));
+    facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    facts.homeDir = QDir::homePath();
+    return facts;
+}
+
+bool makeDataHome(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    // Diaries and the remembered mail password live here: only the user may
+    // look inside, as the XDG rules ask for the directories they create.
+    const QFileInfo info(dir);
+    return QDir().mkpath(info.absolutePath()) &&
+           QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString homeOfData()
+{
+    const QString dir = dataHomeFor(currentDataHomeFacts(QCoreApplication::applicationDirPath()));
+    // A failure leaves the data unwritable, which every data file already
+    // treats as a silent failure.
+    makeDataHome(dir);
+    return dir;
 }
 
 } // namespace orvo
