@@ -185,6 +185,41 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"LongControlWord", "{\\rtf1 \\" + QByteArray(10000, 'x') + "123 w}", "w"}),
     [](const auto &info) { return info.param.name; });
 
+struct CodePageCase {
+    const char *name;
+    QByteArray rtf;
+    QString text;
+};
+
+class ReadCodePages : public testing::TestWithParam<CodePageCase> {};
+
+// Converters for code pages with combining marks hold a character back until
+// they see the next one; each run must still end with its last character.
+TEST_P(ReadCodePages, KeepsTheLastCharacterOfEveryRun)
+{
+    EXPECT_EQ(read(GetParam().rtf).plainText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCodePages,
+    testing::Values(
+        CodePageCase{"Cp1258EndOfDocument", "{\\rtf1\\ansi\\ansicpg1258 a\\'e0 x}",
+                     QStringLiteral("a\u00E0 x")},
+        CodePageCase{"Cp1258BeforeFormatChange", "{\\rtf1\\ansi\\ansicpg1258 \\'e0\\b x\\b0\\'e0}",
+                     QStringLiteral("\u00E0x\u00E0")},
+        CodePageCase{"Cp1258CombiningMarkJoinsItsBase", "{\\rtf1\\ansi\\ansicpg1258 a\\'cc\\par b}",
+                     QStringLiteral("\u00E0\nb")},
+        CodePageCase{"Cp1258HeldCharacterBeforeBadByte", "{\\rtf1\\ansi\\ansicpg1258 \\'e0\\'81}",
+                     QStringLiteral("\u00E0\uFFFD")},
+        CodePageCase{"Cp1255", "{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'ec\\'e5\\'ed}",
+                     QStringLiteral("\u05E9\u05DC\u05D5\u05DD")},
+        CodePageCase{"Cp1255FromFontCharset",
+                     "{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset177 David;}}\\f1 \\'f9\\'ec\\'e5\\'ed\\par}",
+                     QStringLiteral("\u05E9\u05DC\u05D5\u05DD")},
+        CodePageCase{"Cp936", "{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3\\b x}",
+                     QStringLiteral("\u4F60\u597Dx")}),
+    [](const auto &info) { return info.param.name; });
+
 TEST(ReadMalformed, DeepNestingIsBounded)
 {
     const QByteArray deep =

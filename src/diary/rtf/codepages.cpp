@@ -33,35 +33,48 @@ bool isAscii(const QByteArray &bytes)
     return true;
 }
 
+// One conversion step into a stack buffer, appended to out; a null input
+// flushes the character the converter holds back. Returns iconv's result with
+// errno as iconv left it.
+size_t convertStep(iconv_t cd, char **in, size_t *inLeft, QByteArray &out)
+{
+    char buffer[4096];
+    char *dst = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t result = iconv(cd, in, inLeft, &dst, &outLeft);
+    const int error = errno;
+    out.append(buffer, dst - buffer);
+    errno = error;
+    return result;
+}
+
+// The converters of code pages with combining marks (1255, 1258) hold the last
+// character back until they see what follows it: without this flush every
+// piece would lose its last character.
+void flushHeldCharacter(iconv_t cd, QByteArray &out)
+{
+    while (convertStep(cd, nullptr, nullptr, out) == static_cast<size_t>(-1) && errno == E2BIG) {
+    }
+}
+
 // Converts to UTF-8; a byte that starts no character becomes U+FFFD and is skipped.
 QByteArray convertLeniently(iconv_t cd, const QByteArray &input, bool euroAt80)
 {
-    QByteArray out(input.size() * 3 + 16, Qt::Uninitialized);
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
     char *in = const_cast<char *>(input.constData());
     size_t inLeft = static_cast<size_t>(input.size());
-    char *dst = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
-            break;
-        const int error = errno;
-        qsizetype used = dst - out.data();
-        if (error == E2BIG) {
-            out.resize(out.size() * 2);
-        } else {
-            out.resize(used);
-            out.append(euroAt80 && static_cast<unsigned char>(*in) == 0x80 ? "\xE2\x82\xAC" : "\xEF\xBF\xBD");
-            used += 3;
-            ++in;
-            --inLeft;
-            out.resize(used + static_cast<qsizetype>(inLeft) * 3 + 16);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        dst = out.data() + used;
-        outLeft = static_cast<size_t>(out.size() - used);
+        if (convertStep(cd, &in, &inLeft, out) != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        flushHeldCharacter(cd, out);
+        out.append(euroAt80 && static_cast<unsigned char>(*in) == 0x80 ? "\xE2\x82\xAC" : "\xEF\xBF\xBD");
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    out.resize(dst - out.data());
+    flushHeldCharacter(cd, out);
     return out;
 }
 
