@@ -1,5 +1,6 @@
 #include "diary/diarysearch.h"
 
+#include "diary/diarystore.h"
 #include "diary/rtf/codepages.h"
 #include "diary/rtf/reader.h"
 
@@ -114,7 +115,9 @@ QStringList searchEntries(const QString &root, const QString &keyword, const std
             if (cancelled(cancel))
                 return results;
             const QDir monthDir(yearDir.filePath(month));
-            for (const QString &file : sortedNames(monthDir, QDir::Files, {QStringLiteral("*.DIL")})) {
+            for (const QString &file : sortedNames(monthDir, QDir::Files)) {
+                if (!isEntryFileName(file))
+                    continue;
                 QFile entry(monthDir.filePath(file));
                 if (!entry.open(QIODevice::ReadOnly) || !entryMatches(entry.readAll(), keyword))
                     continue;

@@ -16,7 +16,7 @@ namespace orvo::diary {
 // ASCII letters match without regard to case; an empty keyword matches.
 bool entryMatches(const QByteArray &fileBytes, const QString &keyword);
 
-// Searches every "*.DIL" file of every month directory of every year directory
+// Searches every entry file (".DIL" in any case) of every month directory of every year directory
 // of the store root, all in ascending name order, and returns "year-month-day"
 // texts of the hits (year directory name, last two characters of the month
 // directory name, first two characters of the file name). Stops early, with

@@ -19,6 +19,11 @@ QByteArray newEntryTemplate()
                              "}\r\n");
 }
 
+bool isEntryFileName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".DIL"), Qt::CaseInsensitive);
+}
+
 DiaryStore::DiaryStore(QString root) : m_root(std::move(root)) {}
 
 DiaryStore DiaryStore::inRunDirectory()
@@ -38,7 +43,15 @@ QString DiaryStore::monthDirectory(QDate date) const
 
 QString DiaryStore::entryPath(QDate date) const
 {
-    return monthDirectory(date) + u'/' + QStringLiteral("%1.DIL").arg(date.day(), 2, 10, QChar(u'0'));
+    const QDir month(monthDirectory(date));
+    const QString name = QStringLiteral("%1.DIL").arg(date.day(), 2, 10, QChar(u'0'));
+    if (!QFileInfo(month.filePath(name)).isFile()) {
+        // Name filters without QDir::CaseSensitive match in any case.
+        const QStringList others = month.entryList({name}, QDir::Files | QDir::Hidden, QDir::Name);
+        if (!others.isEmpty())
+            return month.filePath(others.first());
+    }
+    return month.filePath(name);
 }
 
 bool DiaryStore::hasEntry(QDate date) const
@@ -68,8 +81,9 @@ QList<int> DiaryStore::daysOfMonth(int year, int month) const
         return {};
     const QDir dir(monthDirectory(first));
     QList<int> days;
-    for (const QString &name : dir.entryList({QStringLiteral("*.DIL")},
-                                             QDir::Files | QDir::CaseSensitive | QDir::Hidden, QDir::Name)) {
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!isEntryFileName(name))
+            continue;
         const int day = static_cast<int>(leadingNumber(name.left(2)));
         if (day >= 1 && day <= 31 && !days.contains(day))
             days.append(day);

@@ -15,6 +15,10 @@ namespace orvo::diary {
 // font name 宋体 in GBK.
 QByteArray newEntryTemplate();
 
+// True for the name of an entry file: it ends in ".DIL", letters in any case
+// (entries copied from Windows come in any case).
+bool isEntryFileName(const QString &name);
+
 // The diary's entries: one file per day, DIARY/<year>/<month, two digits>/
 // <day, two digits>.DIL, holding the day's RTF followed by the WeatherMark.
 // The presence of a file is the entry; there is no index.
@@ -26,6 +30,8 @@ public:
     static DiaryStore inRunDirectory();
 
     const QString &root() const { return m_root; }
+    // The day's existing entry file, whatever the case of its name ("14.dil"),
+    // or the new file "<day>.DIL" when there is none.
     QString entryPath(QDate date) const;
     QString monthDirectory(QDate date) const;
     QString yearDirectory(int year) const;
@@ -41,8 +47,8 @@ public:
     // Creates DIARY, the year and the month directory of the date where missing.
     bool makeDirectoriesFor(QDate date) const;
 
-    // The day numbers of the month's entries, ascending: files "*.DIL" whose
-    // first two characters give a day from 1 to 31.
+    // The day numbers of the month's entries, ascending: entry files (see
+    // isEntryFileName) whose first two characters give a day from 1 to 31.
     QList<int> daysOfMonth(int year, int month) const;
     // daysOfMonth for the months 1 to 12 (index 0 is January).
     QList<QList<int>> daysOfYear(int year) const;

@@ -1,6 +1,7 @@
 #include "diary/dirtree.h"
 
 #include "core/atomicfile.h"
+#include "diary/diarystore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -72,7 +73,7 @@ bool holdsEntryFiles(const QString &dir)
 {
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        if (it.next().endsWith(QStringLiteral(".DIL"), Qt::CaseInsensitive))
+        if (isEntryFileName(it.nextFileInfo().fileName()))
             return true;
     }
     return false;

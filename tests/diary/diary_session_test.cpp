@@ -72,6 +72,17 @@ TEST_F(DiarySessionTest, NewEntryRightAfterOpeningIsTheTemplateWithSunnyMark)
     EXPECT_EQ(answers.asked, 0);
 }
 
+TEST_F(DiarySessionTest, EntryNamedInAnyCaseIsOpenedAndSavedInPlace)
+{
+    s.put(QStringLiteral("2008/02/14.dil"), richEditEntry("old"));
+    EXPECT_TRUE(session.show(Today, answers.question()).loaded);
+    editor.type(QStringLiteral(" new"));
+    ASSERT_TRUE(session.save().ok());
+    EXPECT_EQ(s.files(), QStringList{"2008/02/14.dil"});
+    EXPECT_EQ(rtf::read(orvo::test::readBytes(s.store.entryPath(Today))).plainText(),
+              QStringLiteral("old new"));
+}
+
 TEST_F(DiarySessionTest, NewEntryForADayWithOneLeavesTheFile)
 {
     const QByteArray existing = richEditEntry(R"(\'c8\'d5\'bc\'c7)", '4');

@@ -1,5 +1,6 @@
 #include "diary/datetexts.h"
 #include "diary/diarydelete.h"
+#include "diary/diarysearch.h"
 #include "diary/diarystore.h"
 #include "diary/diarytables.h"
 #include "diary/weathermark.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvo::diary;
+using orvo::diary::test::richEditEntry;
 using orvo::diary::test::ScratchStore;
 
 namespace {
@@ -70,12 +72,33 @@ TEST(DiaryStore, EntryPathsAndListings)
          {"2008/02/14.DIL", "2008/02/03.DIL", "2008/02/notes.txt", "2008/02/15.dil", "2008/02/00.DIL",
           "2008/12/31.DIL", "1999/01/01.DIL", "abc/01/01.DIL", "02010/01/01.DIL", "999/01/01.DIL"})
         s.put(QString::fromLatin1(name), "x");
-    EXPECT_EQ(s.store.daysOfMonth(2008, 2), (QList<int>{3, 14}));
+    EXPECT_EQ(s.store.daysOfMonth(2008, 2), (QList<int>{3, 14, 15}));
     EXPECT_EQ(s.store.daysOfMonth(2008, 3), QList<int>{});
     EXPECT_EQ(s.store.daysOfYear(2008).at(11), QList<int>{31});
     EXPECT_EQ(s.store.yearsWithEntries(), (QStringList{"02010", "1999", "2008"}));
     EXPECT_TRUE(s.store.hasEntry(QDate(2008, 12, 31)));
-    EXPECT_FALSE(s.store.hasEntry(QDate(2008, 2, 15)));
+    EXPECT_FALSE(s.store.hasEntry(QDate(2008, 2, 16)));
+}
+
+// Entries copied from Windows come with names in any case: listing, opening,
+// searching and deleting follow one rule, so no entry is kept but unseen.
+TEST(DiaryStore, EntryFileNamesInAnyCase)
+{
+    ScratchStore s;
+    s.put(QStringLiteral("2008/02/14.dil"), richEditEntry("fourteen"));
+    s.put(QStringLiteral("2008/02/15.Dil"), richEditEntry("fifteen"));
+    s.put(QStringLiteral("2008/02/16.DIL.bak"), richEditEntry("fifteen"));
+    EXPECT_EQ(s.store.daysOfMonth(2008, 2), (QList<int>{14, 15}));
+    EXPECT_EQ(s.store.entryPath(QDate(2008, 2, 14)), s.store.root() + QStringLiteral("/2008/02/14.dil"));
+    EXPECT_TRUE(s.store.hasEntry(QDate(2008, 2, 15)));
+    EXPECT_FALSE(s.store.hasEntry(QDate(2008, 2, 16)));
+    EXPECT_EQ(searchEntries(s.store.root(), QStringLiteral("FIFTEEN")), QStringList{"2008-02-15"});
+    EXPECT_EQ(searchEntries(s.store.root(), {}), (QStringList{"2008-02-14", "2008-02-15"}));
+
+    EXPECT_FALSE(deleteEntries(s.store, QDate(2008, 2, 14), DeleteScope::Day).removedMonth);
+    EXPECT_EQ(s.files(), (QStringList{"2008/02/15.Dil", "2008/02/16.DIL.bak"}));
+    const DeleteOutcome last = deleteEntries(s.store, QDate(2008, 2, 15), DeleteScope::Day);
+    EXPECT_TRUE(last.removedMonth && last.removedYear) << "no entry is left in the month";
 }
 
 struct DeleteCase {
