@@ -56,38 +56,92 @@ QString decodeRawText(const QByteArray &bytes)
 }
 
 struct EncodedWord {
-    qsizetype begin = 0;
     qsizetype end = 0; // one past the closing "?="
     QByteArray charset;
     QByteArray bytes;
 };
 
-// The encoded word starting at pos, if one does.
-std::optional<EncodedWord> encodedWordAt(const QByteArray &raw, qsizetype pos)
-{
-    if (!raw.mid(pos).startsWith("=?"))
-        return std::nullopt;
-    const qsizetype q1 = raw.indexOf('?', pos + 2);
-    if (q1 < 0 || q1 + 2 >= raw.size() || raw[q1 + 2] != '?')
-        return std::nullopt;
-    const char encoding = char(QChar::toUpper(uint(uchar(raw[q1 + 1]))));
-    if (encoding != 'B' && encoding != 'Q')
-        return std::nullopt;
-    const qsizetype close = raw.indexOf("?=", q1 + 3);
-    if (close < 0)
-        return std::nullopt;
-    const QByteArray charset = raw.mid(pos + 2, q1 - pos - 2);
-    const QByteArray text = raw.mid(q1 + 3, close - q1 - 3);
-    for (const char c : charset + text) {
-        if (isBlank(c))
+// Finds encoded words in one header value in a single pass. The searches for
+// a word's closing "?=" and for blanks only ever move forward, so a value of n
+// bytes costs O(n) however many "=?" it holds that never close.
+class WordScanner {
+public:
+    explicit WordScanner(const QByteArray &value) : m_value(value) {}
+
+    // The encoded word starting at pos, if one does.
+    std::optional<EncodedWord> wordAt(qsizetype pos)
+    {
+        const qsizetype q1 = boundedIndexOf('?', pos + 2, MaxCharsetLength);
+        if (q1 < 0 || q1 + 2 >= m_value.size() || m_value[q1 + 2] != '?')
             return std::nullopt;
+        const char encoding = char(QChar::toUpper(uint(uchar(m_value[q1 + 1]))));
+        if (encoding != 'B' && encoding != 'Q')
+            return std::nullopt;
+        const qsizetype close =
+            nextAtOrAfter(m_close, q1 + 3, [this](qsizetype from) { return m_value.indexOf("?=", from); });
+        if (close < 0 || close + 2 - pos > MaxEncodedWordLength)
+            return std::nullopt;
+        const qsizetype blank =
+            nextAtOrAfter(m_blank, pos, [this](qsizetype from) { return indexOfBlank(from); });
+        if (blank >= 0 && blank < close)
+            return std::nullopt;
+        QByteArray charset = m_value.mid(pos + 2, q1 - pos - 2);
+        if (const qsizetype star = charset.indexOf('*'); star >= 0) // RFC 2231 language suffix
+            charset.truncate(star);
+        const QByteArray text = m_value.mid(q1 + 3, close - q1 - 3);
+        return EncodedWord{close + 2, charset.toLower(),
+                           encoding == 'B' ? QByteArray::fromBase64(text) : decodeQ(text)};
     }
-    EncodedWord word;
-    word.begin = pos;
-    word.end = close + 2;
-    word.charset = charset.left(charset.indexOf('*') < 0 ? charset.size() : charset.indexOf('*')).toLower();
-    word.bytes = encoding == 'B' ? QByteArray::fromBase64(text) : decodeQ(text);
-    return word;
+
+private:
+    // The cached hit when it is still ahead of from, else a fresh search from
+    // there; a search that found nothing is final.
+    template <typename Search> qsizetype nextAtOrAfter(qsizetype &cache, qsizetype from, Search search)
+    {
+        if (cache == NotSearched || (cache >= 0 && cache < from))
+            cache = search(from);
+        return cache;
+    }
+
+    qsizetype indexOfBlank(qsizetype from) const
+    {
+        for (qsizetype i = from; i < m_value.size(); ++i) {
+            if (isBlank(m_value[i]))
+                return i;
+        }
+        return -1;
+    }
+
+    qsizetype boundedIndexOf(char c, qsizetype from, qsizetype limit) const
+    {
+        const qsizetype end = std::min(m_value.size(), from + limit);
+        for (qsizetype i = from; i < end; ++i) {
+            if (m_value[i] == c)
+                return i;
+        }
+        return -1;
+    }
+
+    static constexpr qsizetype NotSearched = -2;
+    // Charset names (with an RFC 2231 language) are short; longer is no word.
+    static constexpr qsizetype MaxCharsetLength = 64;
+    // RFC 2047 allows 75 characters, but common mailers write a long subject
+    // as one word; anything longer than this is taken as plain text.
+    static constexpr qsizetype MaxEncodedWordLength = 8192;
+
+    const QByteArray &m_value;
+    qsizetype m_close = NotSearched;
+    qsizetype m_blank = NotSearched;
+};
+
+// Cuts text to at most limit UTF-16 units without splitting a surrogate pair.
+void truncateText(QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return;
+    text.truncate(limit);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
 }
 
 bool isPhraseSafe(QChar c)
@@ -146,6 +200,7 @@ QByteArray unfoldHeader(const QByteArray &raw)
 QString decodeHeaderText(const QByteArray &raw)
 {
     const QByteArray value = unfoldHeader(raw);
+    WordScanner scanner(value);
     QString text;
     QByteArray plain;        // raw text waiting to be decoded
     QByteArray pendingBytes; // adjacent encoded words of one charset
@@ -157,12 +212,16 @@ QString decodeHeaderText(const QByteArray &raw)
     };
     qsizetype pos = 0;
     bool lastWasWord = false;
-    while (pos < value.size()) {
-        std::optional<EncodedWord> word = encodedWordAt(value, pos);
+    while (pos < value.size() && text.size() < MaxHeaderTextLength) {
+        const qsizetype start = value.indexOf("=?", pos);
+        std::optional<EncodedWord> word = start < 0 ? std::nullopt : scanner.wordAt(start);
         if (!word) {
-            plain.append(value[pos++]);
+            const qsizetype plainEnd = start < 0 ? value.size() : start + 1;
+            plain.append(value.constData() + pos, plainEnd - pos);
+            pos = plainEnd;
             continue;
         }
+        plain.append(value.constData() + pos, start - pos);
         // Blanks between two encoded words are not part of the text.
         const bool onlyBlanks = std::all_of(plain.begin(), plain.end(), isBlank);
         if (!(lastWasWord && onlyBlanks)) {
@@ -179,6 +238,7 @@ QString decodeHeaderText(const QByteArray &raw)
     }
     flushWords();
     text += decodeRawText(plain);
+    truncateText(text, MaxHeaderTextLength);
     return text;
 }
 

@@ -19,9 +19,13 @@ QString decodeCharset(const QByteArray &bytes, const QByteArray &charset);
 // Joins folded header lines.
 QByteArray unfoldHeader(const QByteArray &raw);
 
-// A header value with its encoded words decoded (any charset, B or Q). Raw
-// 8-bit text outside encoded words is read as UTF-8 when it is valid UTF-8,
-// otherwise as GBK.
+// The longest decoded header text kept, in UTF-16 units. Subjects, names and
+// file names are far shorter; a longer value is a hostile or broken mail.
+inline constexpr qsizetype MaxHeaderTextLength = 16384;
+
+// A header value with its encoded words decoded (any charset, B or Q), cut to
+// MaxHeaderTextLength. Raw 8-bit text outside encoded words is read as UTF-8
+// when it is valid UTF-8, otherwise as GBK. Time is linear in the value's size.
 QString decodeHeaderText(const QByteArray &raw);
 
 // The text as "=?gb2312?B?...?=" words of at most 75 characters each, split

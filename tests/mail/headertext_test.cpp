@@ -1,6 +1,7 @@
 #include "core/gbk.h"
 #include "mail/dotcodec.h"
 #include "mail/headertext.h"
+#include "mail/mailinfo.h"
 
 #include <QList>
 
@@ -55,6 +56,33 @@ TEST(HeaderTextTest, DecodesEncodedWordsInAnyCharset)
     };
     for (const DecodeCase &c : cases)
         EXPECT_EQ(decodeHeaderText(c.raw), c.expected) << c.name << ": " << c.raw.constData();
+}
+
+TEST(HeaderTextTest, HostileValuesDecodeInOnePassAndAreCut)
+{
+    const QByteArray smile = "=?utf-8?B?8J+YgA==?="; // U+1F600, two UTF-16 units
+    const QByteArray unclosed = QByteArray("=?a?B?x").repeated(200000);
+    const QByteArray overLongWord = "=?utf-8?Q?" + QByteArray(9000, 'q') + "?=";
+    const QString cappedA(MaxHeaderTextLength, QLatin1Char('a'));
+    const std::vector<DecodeCase> cases = {
+        {"a million plain characters", QByteArray(1000000, 'a'), cappedA},
+        {"words that never close", unclosed, QString::fromLatin1(unclosed.left(MaxHeaderTextLength))},
+        {"the cap does not split a surrogate pair", "a" + smile.repeated(10000),
+         QLatin1Char('a') + QStringLiteral("\U0001F600").repeated((MaxHeaderTextLength - 1) / 2)},
+        {"a blank inside is no word", "=?utf-8?B?5L it?=", QStringLiteral("=?utf-8?B?5L it?=")},
+        {"an over-long word is plain text", overLongWord, QString::fromLatin1(overLongWord)},
+    };
+    for (const DecodeCase &c : cases)
+        EXPECT_EQ(decodeHeaderText(c.raw), c.expected) << c.name;
+}
+
+TEST(HeaderTextTest, MailWithAMillionCharacterSubjectParsesWithTheSubjectCut)
+{
+    const QByteArray mail = "Subject: " + QByteArray(1000000, 'a') + "\r\nFrom: a@b\r\n\r\nbody\r\n";
+    Result<MailInfo> parsed = parseMail(mail);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    EXPECT_EQ(parsed->subject, QString(MaxHeaderTextLength, QLatin1Char('a')));
+    EXPECT_EQ(parsed->body, QStringLiteral("body\r\n"));
 }
 
 TEST(HeaderTextTest, EncodedWordsAreShortSplitBetweenCharactersAndRoundTrip)
