@@ -55,3 +55,21 @@ function(orvo_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
 endfunction()
+
+# Sanitizer flags for every target of the tree, set before any target exists.
+#   ORVO_SANITIZE: ASan + UBSan, the first undefined behaviour ends the program.
+#   ORVO_FUZZ: the same plus libFuzzer's coverage, for the targets in fuzz/.
+macro(orvo_sanitizers)
+  if(ORVO_SANITIZE OR ORVO_FUZZ)
+    set(orvo_sanitize_flags -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined -g1)
+    if(ORVO_FUZZ)
+      if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ORVO_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
+      endif()
+      list(APPEND orvo_sanitize_flags -fsanitize=fuzzer-no-link)
+    endif()
+    add_compile_options(${orvo_sanitize_flags})
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endmacro()

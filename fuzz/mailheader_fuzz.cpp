@@ -1,0 +1,27 @@
+// Mail header texts: every reading routine must take any raw header value.
+// Input: charset name NUL header value.
+
+#include "fuzzcheck.h"
+#include "mail/headertext.h"
+
+using namespace orvo::mail;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const auto [charset, raw] = orvo::fuzz::splitAtNul(orvo::fuzz::bytesOf(data, size));
+    const QByteArray value = unfoldHeader(raw);
+    const QString text = decodeHeaderText(value);
+    decodeCharset(raw, charset);
+    senderDisplayName(value);
+    senderAddress(value);
+    parseNamedAddress(text);
+    isUsableAddress(text);
+    headerParameter(value, "filename");
+    headerParameter(value, "name");
+    headerParameter(value, charset);
+    // What we read we must be able to write again as header words.
+    const QByteArray subject = encodeUnstructured(text, 9);
+    ORVO_FUZZ_CHECK(!subject.contains('\n') || subject.contains("\r\n "));
+    encodeDisplayName(text, 0);
+    return 0;
+}
