@@ -20,6 +20,13 @@ constexpr int PipelineWindow = 64;
 // A TOP reply larger than this is not kept (headers plus a few lines).
 constexpr qsizetype MaxTopReply = 4 << 20;
 constexpr qsizetype MaxListReply = 64 << 20;
+// More messages than any mailbox served over POP3 holds; a larger count is a
+// broken or hostile server, not a reason to allocate.
+constexpr int MaxMessages = 1000000;
+// What a retrieved message may exceed the size LIST gave: servers count line
+// ends differently (an LF-only store lists fewer bytes than it sends).
+constexpr qint64 RetrFixedMargin = 64 * 1024;
+constexpr qint64 RetrMarginDivisor = 8;
 constexpr int QuitTimeoutMs = 10000;
 constexpr int PauseBetweenTriesMs = 500;
 
@@ -33,6 +40,38 @@ QString serverText(const QByteArray &line)
 bool isTemporaryRefusal(const QByteArray &line)
 {
     return line.contains("[IN-USE]") || line.contains("[SYS/TEMP]");
+}
+
+bool isPossibleCount(int count)
+{
+    return count >= 0 && count <= MaxMessages;
+}
+
+QString impossibleCount(qint64 count)
+{
+    return QStringLiteral("服务器报告的邮件数不合理: %1").arg(count);
+}
+
+QString fewerListed(int count)
+{
+    return QStringLiteral("服务器列出的邮件少于它报告的 %1 封").arg(count);
+}
+
+// The "number value" lines of a LIST or UIDL reply for numbers 1..count, in
+// reply order; anything else is skipped.
+template <typename Use> void forEachNumberedLine(const QByteArray &lines, int count, Use use)
+{
+    for (const QByteArray &line : lines.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        const int number = fields.value(0).toInt();
+        if (number >= 1 && number <= count)
+            use(number, fields.value(1));
+    }
+}
+
+qint64 retrLimit(qint64 listedSize)
+{
+    return listedSize + listedSize / RetrMarginDivisor + RetrFixedMargin;
 }
 
 } // namespace
@@ -52,6 +91,7 @@ struct Pop3Client::Session {
     int timeoutMs;
     QList<QByteArray> capabilities;
     int messageCount = -1;
+    QList<qint64> listedSizes; // from the last LIST of this session
     std::deque<Pending> inflight;
     QByteArray lastRefusal; // the last -ERR line
 
@@ -202,6 +242,22 @@ struct Pop3Client::Session {
                 return failure(QStringLiteral("服务器的登录过程无法识别"));
         }
         return success();
+    }
+
+    // The size of one message: from this session's LIST, or asked with "LIST n".
+    Result<qint64> listedSize(int number)
+    {
+        if (number >= 1 && number <= listedSizes.size() && listedSizes[number - 1] > 0)
+            return listedSizes[number - 1];
+        Result<QByteArray> reply = command("LIST " + QByteArray::number(number));
+        if (!reply)
+            return Error{reply.error()};
+        const QList<QByteArray> fields = reply->split(' ');
+        bool ok = false;
+        const qint64 size = fields.value(1).toLongLong(&ok);
+        if (fields.value(0).toInt() != number || !ok || size < 0)
+            return Error{QStringLiteral("服务器回复的邮件大小无法识别: %1").arg(serverText(*reply))};
+        return size;
     }
 
     // A multi-line reply kept in memory up to limit. A longer reply ends the
@@ -365,8 +421,10 @@ Result<int> Pop3Client::stat()
             return Error{reply.error()};
         bool ok = false;
         const int count = reply->split(' ').value(0).toInt(&ok);
-        if (!ok || count < 0)
+        if (!ok)
             return Error{QStringLiteral("服务器回复的邮件数无法识别: %1").arg(serverText(*reply))};
+        if (!isPossibleCount(count))
+            return Error{impossibleCount(count)};
         s.messageCount = count;
         return count;
     });
@@ -375,21 +433,26 @@ Result<int> Pop3Client::stat()
 Result<QList<qint64>> Pop3Client::listSizes(int count)
 {
     return call<QList<qint64>>([count](Session &s) -> Result<QList<qint64>> {
+        if (!isPossibleCount(count))
+            return Error{impossibleCount(count)};
         Result<QByteArray> reply = s.command("LIST");
         if (!reply)
             return Error{reply.error()};
         Result<QByteArray> lines = s.collect(MaxListReply);
         if (!lines)
             return Error{lines.error()};
-        QList<qint64> sizes(std::max(count, 0), 0);
-        for (const QByteArray &line : lines->split('\n')) {
-            const QList<QByteArray> fields = line.trimmed().split(' ');
-            const int number = fields.value(0).toInt();
-            if (number >= 1 && number <= count)
-                sizes[number - 1] = fields.value(1).toLongLong();
-        }
+        // Grown with what the server lists, never sized by the count it claims.
+        QList<qint64> sizes;
+        forEachNumberedLine(*lines, count, [&](int number, const QByteArray &size) {
+            if (number > sizes.size())
+                sizes.resize(number, 0);
+            sizes[number - 1] = size.toLongLong();
+        });
+        if (sizes.size() < count)
+            return Error{fewerListed(count)};
         if (s.messageCount < 0)
             s.messageCount = count;
+        s.listedSizes = sizes;
         return sizes;
     });
 }
@@ -397,19 +460,22 @@ Result<QList<qint64>> Pop3Client::listSizes(int count)
 Result<QStringList> Pop3Client::uidl(int count)
 {
     return call<QStringList>([count](Session &s) -> Result<QStringList> {
+        if (!isPossibleCount(count))
+            return Error{impossibleCount(count)};
         Result<QByteArray> reply = s.command("UIDL");
         if (!reply)
             return Error{reply.error()};
         Result<QByteArray> lines = s.collect(MaxListReply);
         if (!lines)
             return Error{lines.error()};
-        QStringList ids(std::max(count, 0));
-        for (const QByteArray &line : lines->split('\n')) {
-            const QList<QByteArray> fields = line.trimmed().split(' ');
-            const int number = fields.value(0).toInt();
-            if (number >= 1 && number <= count)
-                ids[number - 1] = QString::fromLatin1(fields.value(1));
-        }
+        QStringList ids;
+        forEachNumberedLine(*lines, count, [&](int number, const QByteArray &id) {
+            if (number > ids.size())
+                ids.resize(number);
+            ids[number - 1] = QString::fromLatin1(id);
+        });
+        if (ids.size() < count)
+            return Error{fewerListed(count)};
         return ids;
     });
 }
@@ -455,6 +521,10 @@ Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
 Result<MailInfo> Pop3Client::retr(int messageNumber)
 {
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
+        const Result<qint64> listed = s.listedSize(messageNumber);
+        if (!listed)
+            return Error{listed.error()};
+        const qint64 limit = retrLimit(*listed);
         if (Result<QByteArray> reply = s.command("RETR " + QByteArray::number(messageNumber)); !reply)
             return Error{reply.error()};
         auto file =
@@ -463,7 +533,11 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
             s.connection.close();
             return Error{QStringLiteral("无法创建临时文件: %1").arg(file->errorString())};
         }
+        qint64 written = 0;
         Status received = s.multiline([&](const QByteArray &piece) -> Status {
+            written += piece.size();
+            if (written > limit)
+                return failure(QStringLiteral("邮件超过服务器报告的大小 %1 字节").arg(*listed));
             if (file->write(piece) != piece.size())
                 return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
             if (m_progress)

@@ -71,16 +71,22 @@ public:
                    int timeoutMs, int tries);
     bool isConnected() const;
 
-    // Number of messages in the session's mailbox.
+    // Number of messages in the session's mailbox. A count above a million is
+    // taken as a broken server and is an error.
     Result<int> stat();
-    // Size in bytes of messages 1..count; element i - 1 is message i. Numbers
-    // the server does not list are 0.
+    // Size in bytes of messages 1..count; element i - 1 is message i. Gaps
+    // the server does not list are 0; a reply that ends before count, or a
+    // count stat() would refuse, is an error.
     Result<QList<qint64>> listSizes(int count);
-    // Unique ids of messages 1..count, element i - 1 for message i.
+    // Unique ids of messages 1..count, element i - 1 for message i, with the
+    // same rules as listSizes.
     Result<QStringList> uidl(int count);
     // Headers and the first lines of the body of one message.
     Result<MailInfo> top(int messageNumber, int lines);
     // The whole message, streamed to a temporary file that the result keeps.
+    // The size comes from this session's listSizes, else from "LIST n"; a
+    // message longer than that plus an eighth and 64 KiB is cut off as an
+    // error, its temporary file removed and the session ended.
     Result<MailInfo> retr(int messageNumber);
     Status dele(int messageNumber);
     // Ends the session: QUIT when idle, a dropped connection during a transfer.

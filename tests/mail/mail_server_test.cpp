@@ -209,12 +209,14 @@ TEST_F(MailServerTest, SentMailsReadBackWithTopAndRetr)
         ASSERT_TRUE(directoryMail.ok());
         EXPECT_EQ(directoryMail->subject, directory);
         EXPECT_EQ(directoryMail->senderName, QStringLiteral("."));
+        // The callback outlives each retr below: what it counts must too.
+        qint64 received = 0;
+        client.setProgressCallback([&](int kind, int, qint64 bytes) {
+            if (kind == Pop3Client::ProgressMessageData)
+                received += bytes;
+        });
         for (int number = 1; number <= 4; ++number) {
-            qint64 received = 0;
-            client.setProgressCallback([&](int kind, int, qint64 bytes) {
-                if (kind == Pop3Client::ProgressMessageData)
-                    received += bytes;
-            });
+            received = 0;
             Result<MailInfo> whole = client.retr(number);
             ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
             EXPECT_EQ(received, sizes[number - 1]);
@@ -225,6 +227,7 @@ TEST_F(MailServerTest, SentMailsReadBackWithTopAndRetr)
                 << "message " << number;
         }
         EXPECT_EQ(client.retr(5).valueOr({}).attachmentCount(), 0);
+        client.setProgressCallback({});
     }
 }
 

@@ -108,7 +108,23 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
     auto list = [](Pop3Client &c) {
         return Status(c.listSizes(2).ok() ? success() : failure(c.errorText()));
     };
+    auto listOf = [](int count) {
+        return [count](Pop3Client &c) {
+            return Status(c.listSizes(count).ok() ? success() : failure(c.errorText()));
+        };
+    };
+    auto uidlOf = [](int count) {
+        return [count](Pop3Client &c) {
+            return Status(c.uidl(count).ok() ? success() : failure(c.errorText()));
+        };
+    };
     auto retr = [](Pop3Client &c) { return Status(c.retr(1).ok() ? success() : failure(c.errorText())); };
+    const Steps sizeOfOne = {FakeServer::expect("LIST 1"), FakeServer::send("+OK 1 100000\r\n")};
+    Steps overlong =
+        loginSteps() + sizeOfOne + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\n")};
+    for (int i = 0; i < 4; ++i) // 256 KiB for a message listed at 100,000 bytes
+        overlong.push_back(FakeServer::send(QByteArray(64 * 1024 - 2, 'b') + "\r\n"));
+    overlong.push_back(FakeServer::pause(3000));
     auto top = [](Pop3Client &c) { return Status(c.top(1, 3).ok() ? success() : failure(c.errorText())); };
     Steps endless = loginSteps() + Steps{FakeServer::expect("TOP 1 3"), FakeServer::send("+OK\r\n")};
     for (int i = 0; i < 6; ++i)
@@ -125,12 +141,14 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
              Steps{FakeServer::expect("LIST"), FakeServer::send("+OK\r\n1 100\r\n"), FakeServer::close()},
          list, "关闭"},
         {"retr closed mid-message",
-         loginSteps() + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n\r\npart"),
-                              FakeServer::close()},
+         loginSteps() + sizeOfOne +
+             Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n\r\npart"),
+                   FakeServer::close()},
          retr, "关闭"},
         {"retr stalls",
-         loginSteps() + Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n"),
-                              FakeServer::pause(3000)},
+         loginSteps() + sizeOfOne +
+             Steps{FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\nSubject: x\r\n"),
+                   FakeServer::pause(3000)},
          retr, "超时"},
         {"endless headers", endless, top, "过长"},
         {"garbage status",
@@ -139,6 +157,22 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
         {"unreadable count",
          loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("+OK lots\r\n")}, stat, "邮件数",
          true},
+        {"count of two billion",
+         loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("+OK 2000000000 0\r\n")}, stat,
+         "不合理", true},
+        {"negative count", loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::send("+OK -3 0\r\n")},
+         stat, "不合理", true},
+        {"list asked for two billion", loginSteps(), listOf(2000000000), "不合理", true},
+        {"list shorter than the count",
+         loginSteps() + Steps{FakeServer::expect("LIST"), FakeServer::send("+OK\r\n1 10\r\n2 20\r\n.\r\n")},
+         listOf(500000), "少于", true},
+        {"uidl shorter than the count",
+         loginSteps() + Steps{FakeServer::expect("UIDL"), FakeServer::send("+OK\r\n1 aa\r\n.\r\n")},
+         uidlOf(3), "少于", true},
+        {"unreadable size of one message",
+         loginSteps() + Steps{FakeServer::expect("LIST 1"), FakeServer::send("+OK many\r\n")}, retr, "大小",
+         true},
+        {"retr longer than listed", overlong, retr, "超过"},
     };
     // A temporary directory of this test's own: other mail tests running at the
     // same time create and remove their files in the shared one.
@@ -221,6 +255,7 @@ TEST(Pop3FakeTest, HeaderScanKeepsTopCommandsInFlight)
 TEST(Pop3FakeTest, QuitFromTheProgressCallbackCutsTheTransferOff)
 {
     Steps script = loginSteps() + Steps{FakeServer::expect("DELE 1"), FakeServer::send("+OK\r\n"),
+                                        FakeServer::expect("LIST 2"), FakeServer::send("+OK 2 3300000\r\n"),
                                         FakeServer::expect("RETR 2"), FakeServer::send("+OK\r\n")};
     for (int i = 0; i < 50; ++i) {
         script.push_back(FakeServer::send(QByteArray(64 * 1024, 'a') + "\r\n"));
