@@ -67,7 +67,10 @@ bool sameName(const QByteArray &fileName, const QString &wanted)
     return true;
 }
 
-QByteArray lineText(const QByteArray &file, const Line &line) { return file.mid(line.start, line.length); }
+QByteArray lineText(const QByteArray &file, const Line &line)
+{
+    return file.mid(line.start, line.length);
+}
 
 // The section name when the line is a section header.
 std::optional<QByteArray> sectionName(const QByteArray &text)
@@ -93,12 +96,13 @@ std::optional<KeyLine> keyLine(const QByteArray &text)
 }
 
 struct Found {
-    qsizetype header = -1;  // index of the section's header line
+    qsizetype header = -1;   // index of the section's header line
     qsizetype lastLine = -1; // last line of the section that is not blank
-    qsizetype key = -1;     // index of the key's line
+    qsizetype key = -1;      // index of the key's line
 };
 
-Found locate(const QByteArray &file, const std::vector<Line> &lines, const QString &section, const QString &key)
+Found locate(const QByteArray &file, const std::vector<Line> &lines, const QString &section,
+             const QString &key)
 {
     Found found;
     bool inside = false;
@@ -132,6 +136,22 @@ QByteArray detectLineEnding(const QByteArray &file)
     return nl > 0 && file[nl - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+Status checkWritable(const QString &section, const QString &key, const std::optional<QString> &value)
+{
+    if (hasLineBreak(section))
+        return failure(QStringLiteral("节名含有换行符: %1").arg(section.simplified()));
+    if (hasLineBreak(key))
+        return failure(QStringLiteral("键名含有换行符: %1").arg(key.simplified()));
+    if (value && hasLineBreak(*value))
+        return failure(QStringLiteral("键 %1 的值含有换行符").arg(key));
+    return success();
+}
+
 QByteArray unquote(const QByteArray &value)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -151,9 +171,11 @@ std::optional<QString> read(const QByteArray &file, const QString &section, cons
     return gbk::decode(gbk::truncateBytes(unquote(kl->value), ValueLimit));
 }
 
-QByteArray write(const QByteArray &file, const QString &section, const QString &key,
-                 const std::optional<QString> &value)
+Result<QByteArray> write(const QByteArray &file, const QString &section, const QString &key,
+                         const std::optional<QString> &value)
 {
+    if (Status writable = checkWritable(section, key, value); !writable.ok())
+        return Error{writable.error()};
     const auto lines = splitLines(file);
     const Found found = locate(file, lines, section, key);
     const QByteArray eol = detectLineEnding(file);
@@ -203,7 +225,10 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 Status IniFile::write(const QString &section, const QString &key, const std::optional<QString> &value) const
 {
     const QByteArray before = readWholeFile(m_path).valueOr({});
-    const QByteArray after = ini::write(before, section, key, value);
+    const Result<QByteArray> written = ini::write(before, section, key, value);
+    if (!written)
+        return Error{written.error()};
+    const QByteArray &after = *written;
     if (after == before && QFile::exists(m_path))
         return success();
     if (after.isEmpty() && !QFile::exists(m_path))

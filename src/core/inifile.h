@@ -19,13 +19,18 @@ namespace orvo {
 //   file (comments, unknown sections, line endings) stays as it was. A new
 //   file or section is written with CR LF line endings.
 // - Writing std::nullopt removes the key.
+// - A section, key or value holding a line break (CR or LF) is refused, not
+//   stripped: it would start a new line that reads back as another section or
+//   key, and a silently changed value (a file path) would be wrong anyway.
 namespace ini {
 
 inline constexpr qsizetype ValueLimit = 10239;
 
 std::optional<QString> read(const QByteArray &file, const QString &section, const QString &key);
-QByteArray write(const QByteArray &file, const QString &section, const QString &key,
-                 const std::optional<QString> &value);
+// The file with the key written; an error, and nothing changed, for names or
+// a value that cannot be written (see above).
+Result<QByteArray> write(const QByteArray &file, const QString &section, const QString &key,
+                         const std::optional<QString> &value);
 
 } // namespace ini
 
@@ -36,7 +41,10 @@ public:
 
     QString read(const QString &section, const QString &key, const QString &fallback = {}) const;
     Status write(const QString &section, const QString &key, const std::optional<QString> &value) const;
-    Status remove(const QString &section, const QString &key) const { return write(section, key, std::nullopt); }
+    Status remove(const QString &section, const QString &key) const
+    {
+        return write(section, key, std::nullopt);
+    }
 
     const QString &path() const { return m_path; }
 

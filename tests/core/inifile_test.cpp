@@ -9,8 +9,14 @@
 using namespace orvo;
 
 namespace {
-QByteArray g(const char *utf8) { return gbk::encode(QString::fromUtf8(utf8)); }
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QByteArray g(const char *utf8)
+{
+    return gbk::encode(QString::fromUtf8(utf8));
+}
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 } // namespace
 
 struct ReadCase {
@@ -30,23 +36,23 @@ TEST_P(IniRead, FindsTheValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniRead,
-    testing::Values(
-        ReadCase{"plain", "[A]\r\nk=v\r\n", "A", "k", u("v")},
-        ReadCase{"mixedCaseNames", "[Main]\r\nKey=v\r\n", "mAIN", "kEY", u("v")},
-        ReadCase{"gbkNames", g("[小窗口位置]\r\n横向位置=12\r\n"), "小窗口位置", "横向位置", u("12")},
-        ReadCase{"gbkValue", g("[s]\r\nk=城市\r\n"), "s", "k", u("城市")},
-        ReadCase{"blanksTrimmed", "  [ A ]  \r\n  k  =  v w  \r\n", "A", "k", u("v w")},
-        ReadCase{"valueWithEquals", "[A]\r\nk=a=b\r\n", "A", "k", u("a=b")},
-        ReadCase{"quotesStripped", "[A]\r\nk=\"q\"\r\n", "A", "k", u("q")},
-        ReadCase{"emptyValue", "[A]\r\nk=\r\n", "A", "k", u("")},
-        ReadCase{"lfOnly", "[A]\nk=v\n", "A", "k", u("v")},
-        ReadCase{"noFinalNewline", "[A]\r\nk=v", "A", "k", u("v")},
-        ReadCase{"otherSection", "[A]\r\nk=v\r\n[B]\r\nk=w\r\n", "B", "k", u("w")},
-        ReadCase{"keyOutsideSection", "k=v\r\n[A]\r\n", "A", "k", std::nullopt},
-        ReadCase{"missingKey", "[A]\r\nx=v\r\n", "A", "k", std::nullopt},
-        ReadCase{"missingSection", "[A]\r\nk=v\r\n", "B", "k", std::nullopt},
-        ReadCase{"emptyFile", "", "A", "k", std::nullopt},
-        ReadCase{"commentIsNoKey", "[A]\r\n;k=v\r\n", "A", "k", std::nullopt}),
+    testing::Values(ReadCase{"plain", "[A]\r\nk=v\r\n", "A", "k", u("v")},
+                    ReadCase{"mixedCaseNames", "[Main]\r\nKey=v\r\n", "mAIN", "kEY", u("v")},
+                    ReadCase{"gbkNames", g("[小窗口位置]\r\n横向位置=12\r\n"), "小窗口位置", "横向位置",
+                             u("12")},
+                    ReadCase{"gbkValue", g("[s]\r\nk=城市\r\n"), "s", "k", u("城市")},
+                    ReadCase{"blanksTrimmed", "  [ A ]  \r\n  k  =  v w  \r\n", "A", "k", u("v w")},
+                    ReadCase{"valueWithEquals", "[A]\r\nk=a=b\r\n", "A", "k", u("a=b")},
+                    ReadCase{"quotesStripped", "[A]\r\nk=\"q\"\r\n", "A", "k", u("q")},
+                    ReadCase{"emptyValue", "[A]\r\nk=\r\n", "A", "k", u("")},
+                    ReadCase{"lfOnly", "[A]\nk=v\n", "A", "k", u("v")},
+                    ReadCase{"noFinalNewline", "[A]\r\nk=v", "A", "k", u("v")},
+                    ReadCase{"otherSection", "[A]\r\nk=v\r\n[B]\r\nk=w\r\n", "B", "k", u("w")},
+                    ReadCase{"keyOutsideSection", "k=v\r\n[A]\r\n", "A", "k", std::nullopt},
+                    ReadCase{"missingKey", "[A]\r\nx=v\r\n", "A", "k", std::nullopt},
+                    ReadCase{"missingSection", "[A]\r\nk=v\r\n", "B", "k", std::nullopt},
+                    ReadCase{"emptyFile", "", "A", "k", std::nullopt},
+                    ReadCase{"commentIsNoKey", "[A]\r\n;k=v\r\n", "A", "k", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(IniRead, CutsValuesAtTheByteLimit)
@@ -74,7 +80,9 @@ class IniWrite : public testing::TestWithParam<WriteCase> {};
 TEST_P(IniWrite, ChangesOnlyThatKey)
 {
     const auto &c = GetParam();
-    EXPECT_EQ(ini::write(c.before, u(c.section), u(c.key), c.value), c.after);
+    const Result<QByteArray> written = ini::write(c.before, u(c.section), u(c.key), c.value);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(*written, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +106,37 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"removeMissingKey", "[A]\r\nz=2\r\n", "A", "k", std::nullopt, "[A]\r\nz=2\r\n"},
         WriteCase{"removeFromMissingSection", "", "A", "k", std::nullopt, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A line break would start a line of its own that reads back as a new section
+// or key: such writes are refused and the file keeps every byte.
+TEST(IniFileOnDisk, LineBreaksInNamesAndValuesAreRefused)
+{
+    const struct {
+        const char *name;
+        const char *section, *key;
+        std::optional<QString> value;
+    } cases[] = {
+        {"music path injecting a section", "A", "k", u("/home/m.mid\r\n[Hack]\r\nx=1")},
+        {"LF in value", "A", "k", u("a\nz=2")},
+        {"lone CR in value", "A", "k", u("a\r")},
+        {"key injecting a key", "A", "k\r\nz", u("1")},
+        {"section injecting a section", "A]\r\n[B", "k", u("1")},
+        {"LF in section", "A\n", "k", u("1")},
+        {"removal with LF in key", "A", "k\n", std::nullopt},
+    };
+    test::ScratchRunDirectory dir;
+    IniFile existing(dir.file("x.ini"));
+    const QByteArray before = "; keep\r\n[A]\r\nk=old\r\n";
+    test::writeBytes(existing.path(), before);
+    IniFile missing(dir.file("missing.ini"));
+    for (const auto &c : cases) {
+        EXPECT_FALSE(ini::write(before, u(c.section), u(c.key), c.value).ok()) << c.name;
+        EXPECT_FALSE(existing.write(u(c.section), u(c.key), c.value).ok()) << c.name;
+        EXPECT_EQ(test::readBytes(existing.path()), before) << c.name;
+        EXPECT_FALSE(missing.write(u(c.section), u(c.key), c.value).ok()) << c.name;
+        EXPECT_FALSE(QFile::exists(missing.path())) << c.name;
+    }
+}
 
 TEST(IniFileOnDisk, MissingFileReadsDefaultAndFirstWriteCreatesIt)
 {
