@@ -8,13 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <unzip.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace orvo::zip {
 namespace {
@@ -189,12 +192,17 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     int got = 0;
     quint64 total = 0;
+    bool tooLong = false;
     while (ok &&
            (got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-        ok = out.write(buffer.constData(), got) == got;
         total += static_cast<quint64>(got);
+        tooLong = total > expectedSize;
+        if (tooLong)
+            break;
+        ok = out.write(buffer.constData(), got) == got;
     }
-    const bool dataOk = unzCloseCurrentFile(archive) == UNZ_OK && got == 0 && total == expectedSize;
+    const bool dataOk =
+        unzCloseCurrentFile(archive) == UNZ_OK && got == 0 && !tooLong && total == expectedSize;
     if (!ok || !dataOk) {
         out.cancelWriting();
         return failure(ok ? QStringLiteral("压缩项 %1 已损坏").arg(name)
@@ -237,6 +245,87 @@ Status extractCurrent(unzFile archive, const QString &name, quint64 size, const 
     if (Status extracted = extractCurrentFile(archive, name, path, size); !extracted)
         return extracted;
     report.written.append(*relative);
+    return success();
+}
+
+// Where an entry's data lies in the archive file, and what it declares.
+struct DataRange {
+    quint64 start = 0;
+    quint64 compressedSize = 0;
+};
+
+std::optional<DataRange> currentDataRange(unzFile archive, const unz_file_info64 &info)
+{
+    // Opened raw: nothing is inflated, minizip only reads the local header.
+    if (unzOpenCurrentFile2(archive, nullptr, nullptr, 1) != UNZ_OK)
+        return std::nullopt;
+    const DataRange range{unzGetCurrentFileZStreamPos64(archive), info.compressed_size};
+    unzCloseCurrentFile(archive);
+    return range;
+}
+
+// Entries whose data starts at the same place or runs into the next one's.
+bool hasSharedData(std::vector<DataRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(),
+              [](const DataRange &a, const DataRange &b) { return a.start < b.start; });
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        const DataRange &before = ranges[i - 1];
+        if (ranges[i].start == before.start || ranges[i].start - before.start < before.compressedSize)
+            return true;
+    }
+    return false;
+}
+
+// The free bytes of the file system that holds path or its nearest existing
+// parent; nothing when unknown.
+std::optional<quint64> freeBytesAt(const QString &path)
+{
+    QFileInfo dir(QFileInfo(path).absoluteFilePath());
+    while (!dir.exists() && !dir.isRoot())
+        dir = QFileInfo(dir.absolutePath());
+    const qint64 available = QStorageInfo(dir.absoluteFilePath()).bytesAvailable();
+    if (available < 0)
+        return std::nullopt;
+    return quint64(available);
+}
+
+// Checks the whole central directory against the limits before anything is
+// written. minizip trusts each record on its own; these are the lies that
+// only show across records.
+Status checkDeclarations(unzFile archive, const QString &archivePath, const QString &targetDir,
+                         const UnpackLimits &limits)
+{
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
+        return failure(QStringLiteral("%1 已损坏").arg(archivePath));
+    if (global.number_entry > quint64(limits.maxEntries))
+        return failure(QStringLiteral("%1 含有 %2 项, 超过上限 %3")
+                           .arg(archivePath)
+                           .arg(global.number_entry)
+                           .arg(limits.maxEntries));
+    std::vector<DataRange> ranges;
+    quint64 declared = 0;
+    int step = unzGoToFirstFile(archive);
+    for (; step == UNZ_OK; step = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        const std::optional<DataRange> range = currentDataRange(archive, info);
+        if (!range)
+            return failure(QStringLiteral("%1 已损坏").arg(archivePath));
+        ranges.push_back(*range);
+        declared += std::min<quint64>(info.uncompressed_size, limits.maxTotalBytes + 1);
+        if (declared > limits.maxTotalBytes)
+            return failure(
+                QStringLiteral("%1 解压后超过 %2 字节的上限").arg(archivePath).arg(limits.maxTotalBytes));
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE)
+        return failure(QStringLiteral("%1 已损坏").arg(archivePath));
+    if (hasSharedData(std::move(ranges)))
+        return failure(QStringLiteral("%1 中有数据重叠的压缩项, 拒绝解压").arg(archivePath));
+    if (const std::optional<quint64> free = freeBytesAt(targetDir); free && declared > *free)
+        return failure(QStringLiteral("%1 所在磁盘的空间不足以解压 %2").arg(targetDir, archivePath));
     return success();
 }
 
@@ -311,11 +400,15 @@ std::optional<QString> safeRelativePath(const QString &entryName)
     return parts.join(u'/') + (name.endsWith(u'/') ? QStringLiteral("/") : QString());
 }
 
-Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir)
+Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir, const UnpackLimits &limits)
 {
     ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     if (!archive && !isEmptyArchive(archivePath))
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
+    if (archive && hasEntries(archive.get())) {
+        if (Status sane = checkDeclarations(archive.get(), archivePath, targetDir, limits); !sane)
+            return Error{sane.error()};
+    }
     if (!QDir().mkpath(targetDir))
         return failure(QStringLiteral("无法创建目录 %1").arg(targetDir));
     const QString canonicalRoot = QFileInfo(targetDir).canonicalFilePath();

@@ -53,11 +53,25 @@ struct UnpackReport {
     QStringList skipped; // entry names that were not written, with unsafe names
 };
 
+// What an archive may ask of the disk. The defaults are far above a diary or
+// settings backup and far below what fills a disk.
+struct UnpackLimits {
+    qint64 maxEntries = 100000;
+    quint64 maxTotalBytes = quint64(4) << 30; // sum of the declared sizes
+};
+
 // Extracts every entry below targetDir (created when missing). Files replace
 // existing files of the same name, each atomically. Entries with unsafe names,
 // and entries that would resolve outside targetDir through a symbolic link,
-// are skipped and listed. A damaged archive or entry (bad data, wrong CRC) is
-// an error; entries extracted before it stay.
-Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir);
+// are skipped and listed.
+// Before anything is written the whole central directory is checked: more
+// entries or declared bytes than the limits, declared bytes beyond the free
+// space of the target, and entries whose data is shared or overlaps another's
+// (the trick of small archives that unpack to gigabytes) make the archive an
+// error. An entry whose data runs past its declared size is cut off there.
+// A damaged archive or entry (bad data, wrong CRC) is an error; entries
+// extracted before it stay.
+Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir,
+                            const UnpackLimits &limits = {});
 
 } // namespace orvo::zip

@@ -51,6 +51,70 @@ void PrintTo(const RawEntry &e, std::ostream *os)
     *os << e.name.toStdString() << ":" << e.method << ":" << e.size;
 }
 
+// Archives written byte by byte, for the shapes zip::pack never makes: central
+// records that share or overlap data, and sizes that lie.
+class HandMadeZip {
+public:
+    struct Local {
+        QByteArray name;
+        quint16 method;
+        quint32 crc, compressed, size;
+        quint32 offset = 0;
+        QByteArray record; // local header and data
+    };
+
+    // A local record that is not placed yet; size is what it declares.
+    static Local local(const QByteArray &name, const QByteArray &content, bool deflate,
+                       std::optional<quint32> size = {})
+    {
+        // qCompress gives a 4-byte length and a zlib stream: the raw deflate data is inside.
+        const QByteArray zlib = qCompress(content);
+        const QByteArray data = deflate ? zlib.mid(6, zlib.size() - 10) : content;
+        Local l{name, quint16(deflate ? Z_DEFLATED : 0),
+                quint32(crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()))),
+                quint32(data.size()), size.value_or(quint32(content.size()))};
+        l.record = le(0x04034b50, 4) + le(20, 2) + le(0, 2) + le(l.method, 2) + le(0, 2) + le(0x21, 2) +
+                   le(l.crc, 4) + le(l.compressed, 4) + le(l.size, 4) + le(quint32(name.size()), 2) +
+                   le(0, 2) + name + data;
+        return l;
+    }
+    // Places a local record at the end of the archive body.
+    Local add(Local l)
+    {
+        l.offset = quint32(m_body.size());
+        m_body += l.record;
+        return l;
+    }
+    // A central record for l, under another name of the same length if given.
+    void list(const Local &l, const QByteArray &name = {})
+    {
+        const QByteArray listed = name.isEmpty() ? l.name : name;
+        m_central += le(0x02014b50, 4) + le(20, 2) + le(20, 2) + le(0, 2) + le(l.method, 2) + le(0, 2) +
+                     le(0x21, 2) + le(l.crc, 4) + le(l.compressed, 4) + le(l.size, 4) +
+                     le(quint32(listed.size()), 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) +
+                     le(l.offset, 4) + listed;
+        ++m_count;
+    }
+    void writeTo(const QString &path) const
+    {
+        test::writeBytes(path, m_body + m_central + le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(m_count, 2) +
+                                   le(m_count, 2) + le(quint32(m_central.size()), 4) +
+                                   le(quint32(m_body.size()), 4) + le(0, 2));
+    }
+
+private:
+    static QByteArray le(quint32 value, int bytes)
+    {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    }
+
+    QByteArray m_body, m_central;
+    quint32 m_count = 0;
+};
+
 TEST(Zip, DirectoryEntriesInArchiveOrder)
 {
     Scratch s;
@@ -191,6 +255,56 @@ TEST(Zip, DamagedArchivesAreErrors)
     test::writeBytes(archive, bytes);
     EXPECT_FALSE(zip::unpack(archive, s.path(QStringLiteral("crc"))));
     EXPECT_FALSE(QFile::exists(s.path(QStringLiteral("crc/big"))));
+}
+
+TEST(Zip, BombsAreRefusedAndNothingIsWritten)
+{
+    Scratch s;
+    const QByteArray zeros(1 << 20, '\0');
+    HandMadeZip sameHeader; // 26 names for one megabyte
+    const HandMadeZip::Local a = sameHeader.add(HandMadeZip::local("a", zeros, true));
+    for (char name = 'a'; name <= 'z'; ++name)
+        sameHeader.list(a, QByteArray(1, name));
+
+    HandMadeZip nested; // a stored entry whose data holds another entry
+    HandMadeZip::Local inner = HandMadeZip::local("i", zeros, true);
+    const HandMadeZip::Local outer = nested.add(HandMadeZip::local("o", inner.record, false));
+    inner.offset = outer.offset + 30 + 1;
+    nested.list(outer);
+    nested.list(inner);
+
+    HandMadeZip lying; // declares 1,000 bytes, inflates to a megabyte
+    lying.list(lying.add(HandMadeZip::local("l", zeros, true, 1000)));
+
+    HandMadeZip honest; // four small entries, refused only by the limits
+    for (const char *name : {"w", "x", "y", "z"})
+        honest.list(honest.add(HandMadeZip::local(name, QByteArray(600, 'v'), true)));
+
+    const struct {
+        const char *name;
+        const HandMadeZip &zip;
+        zip::UnpackLimits limits;
+        const char *expectedError;
+    } cases[] = {
+        {"entries sharing one local header", sameHeader, {}, "重叠"},
+        {"data inside another entry's data", nested, {}, "重叠"},
+        {"uncompressed size that lies", lying, {}, "损坏"},
+        {"more entries than allowed", honest, {.maxEntries = 3}, "上限"},
+        {"more declared bytes than allowed", honest, {.maxTotalBytes = 2000}, "上限"},
+    };
+    for (const auto &c : cases) {
+        const QString archive = s.path(QStringLiteral("bomb.zip"));
+        c.zip.writeTo(archive);
+        const QString target = s.path(QString::fromLatin1(c.name));
+        const Result<zip::UnpackReport> report = zip::unpack(archive, target, c.limits);
+        ASSERT_FALSE(report) << c.name;
+        EXPECT_TRUE(report.error().contains(QString::fromUtf8(c.expectedError)))
+            << c.name << ": " << report.error().toStdString();
+        EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << c.name;
+    }
+    ASSERT_TRUE(zip::unpack(s.path(QStringLiteral("bomb.zip")), s.path(QStringLiteral("ok"))))
+        << "the same four entries within the default limits";
+    EXPECT_EQ(test::readBytes(s.path(QStringLiteral("ok/z"))), QByteArray(600, 'v'));
 }
 
 } // namespace
