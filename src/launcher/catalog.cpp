@@ -125,6 +125,13 @@ Status AddCategory(const QString &name, const QString &file)
     return saveAfter(added, doc, file, QStringLiteral("添加分类"));
 }
 
+Status AddCategoryIfMissing(const QString &name, const QString &file)
+{
+    if (CategoryNames(file).contains(name))
+        return success();
+    return AddCategory(name, file);
+}
+
 Status AddItem(const QString &category, const QString &name, const QString &icon, const QString &path,
                const QString &file)
 {
@@ -150,8 +157,14 @@ Status ModifyItem(const QString &category, const QString &oldName, const QString
     if (!CatalogDocument::isStorableName(newName))
         return refused(QStringLiteral("名称不能保存"));
     CatalogDocument doc = loadOnly(file);
-    bool changed = !isBlank(oldName) && doc.rename(itemPath(category, oldName), newName);
     const QString item = itemPath(category, newName);
+    // Paths reach the first item of a name, so after taking the name of
+    // another item the new texts would go to that one (and its picture would
+    // be deleted) while this one kept its old path.
+    const bool renaming = !isBlank(oldName);
+    if (renaming && newName != oldName && doc.contains(item))
+        return refused(QStringLiteral("分类中已有同名项目"));
+    bool changed = renaming && doc.rename(itemPath(category, oldName), newName);
     if (!newPath.isEmpty() && doc.contains(item)) {
         setOrAppend(doc, item, PathElement, newPath);
         changed = true;

@@ -30,8 +30,12 @@ QString GetItemIcon(const QString &category, const QString &item, const QString 
 
 // The changing routines. Refusals (empty names, names the file cannot carry,
 // paths that do not resolve) return an error; where the table of routines
-// says so the file is rewritten all the same.
+// says so the file is rewritten all the same. ModifyItem refuses to give an
+// item the name another item of its category already has.
 Status AddCategory(const QString &name, const QString &file);
+// AddCategory unless the file already holds the category; a file that cannot
+// be read counts as holding none, so it is set aside and a new one made.
+Status AddCategoryIfMissing(const QString &name, const QString &file);
 Status AddItem(const QString &category, const QString &name, const QString &icon, const QString &path,
                const QString &file);
 Status ModifyItem(const QString &category, const QString &oldName, const QString &newName,

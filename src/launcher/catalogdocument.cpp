@@ -13,6 +13,7 @@ void CatalogDocument::clear()
     m_names.clear();
     m_nameIds.clear();
     m_root = -1;
+    m_lineBreakAtEnd = true;
 }
 
 void CatalogDocument::create(const QString &rootName)

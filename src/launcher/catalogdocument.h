@@ -54,7 +54,9 @@ public:
     // The root cannot be removed.
     bool remove(const QString &path);
 
-    // The whole file text; empty for an empty document.
+    // The whole file text; empty for an empty document. The last line ends
+    // with CR LF unless the loaded file's did not: a load and a save give back
+    // the file's own bytes.
     QByteArray toBytes() const;
     // Writes toBytes() atomically; does nothing (and fails) for an empty
     // document, so a failed load never wipes a file.
@@ -93,6 +95,7 @@ private:
     QStringList m_names;
     QHash<QString, int> m_nameIds;
     int m_root = -1;
+    bool m_lineBreakAtEnd = true;
 };
 
 } // namespace orvo::launcher

@@ -86,6 +86,7 @@ public:
             return fail("没有根元素");
         if (!readElements())
             return fail(m_error);
+        m_doc.m_lineBreakAtEnd = m_p != m_end;
         if (!skipMisc() || m_p != m_end)
             return fail("根元素之后还有内容");
         return success();

@@ -1,6 +1,7 @@
 // Writes a CatalogDocument as catalogue file text: the gb2312 declaration,
 // GBK, CR LF line ends, one tab per depth, empty elements self-closing,
 // leaves on one line, and the five escapes with "&quote;" for the double quote.
+// The last line ends with CR LF only when the loaded file's did.
 
 #include "core/gbk.h"
 #include "launcher/catalogdocument.h"
@@ -111,7 +112,10 @@ QByteArray CatalogDocument::toBytes() const
 {
     if (isEmpty())
         return {};
-    return gbk::encode(CatalogWriter(*this).run());
+    QString text = CatalogWriter(*this).run();
+    if (!m_lineBreakAtEnd)
+        text.chop(2);
+    return gbk::encode(text);
 }
 
 } // namespace orvo::launcher

@@ -11,7 +11,6 @@
 #include "ui_launchermanagerwindow.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace orvo::launcher {
@@ -181,14 +180,8 @@ void LauncherManagerWindow::changeItem()
     // typed name alone could reach another item of that name.
     if (item.isEmpty())
         return;
-    const QString name = ItemNameFromTitle(m_ui->编辑框2->text());
-    const QString path = m_ui->编辑框3->text();
-    if (GetItemPath(category, item, quickLaunchFile()) != path) {
-        const QString icon = saveCanvasPicture(m_ui->画板1, QuickLaunchPictureSize);
-        ModifyItem(category, item, name, path, icon, quickLaunchFile());
-    } else {
-        ModifyItem(category, item, name, QString(), QString(), quickLaunchFile());
-    }
+    changeStoredItem({category, item, m_ui->编辑框2->text(), m_ui->编辑框3->text(), m_ui->画板1,
+                      QuickLaunchPictureSize, quickLaunchFile()});
     ListCategoryItems(category);
 }
 
@@ -243,8 +236,9 @@ void LauncherManagerWindow::addCommonTool()
 {
     const QString file = CommonToolsCatalogFile();
     const QString icon = saveCanvasPicture(m_ui->画板_图标显示, CommonToolPictureSize);
-    if (!QFileInfo::exists(file))
-        AddCategory(CommonToolsCategory, file);
+    // Also after an unreadable file was set aside: without the category every
+    // add would be refused.
+    AddCategoryIfMissing(CommonToolsCategory, file);
     AddItem(CommonToolsCategory, ItemNameFromTitle(m_ui->编辑框_常用工具_标题->text()), icon,
             m_ui->编辑框_常用工具_路径->text(), file);
     refillCommonTools();
@@ -256,16 +250,9 @@ void LauncherManagerWindow::changeCommonTool()
     QTreeWidget *tree = m_ui->树型框_常规启动;
     const QTreeWidgetItem *node = selectedNode(tree);
     if (nodeIndex(node) > 0) {
-        const QString file = CommonToolsCatalogFile();
-        const QString item = node->text(0);
-        const QString name = ItemNameFromTitle(m_ui->编辑框_常用工具_标题->text());
-        const QString path = m_ui->编辑框_常用工具_路径->text();
-        if (GetItemPath(CommonToolsCategory, item, file) != path) {
-            const QString icon = saveCanvasPicture(m_ui->画板_图标显示, CommonToolPictureSize);
-            ModifyItem(CommonToolsCategory, item, name, path, icon, file);
-        } else {
-            ModifyItem(CommonToolsCategory, item, name, QString(), QString(), file);
-        }
+        changeStoredItem({CommonToolsCategory, node->text(0), m_ui->编辑框_常用工具_标题->text(),
+                          m_ui->编辑框_常用工具_路径->text(), m_ui->画板_图标显示, CommonToolPictureSize,
+                          CommonToolsCatalogFile()});
         refillCommonTools();
     }
     expandCommonToolsNode();
@@ -276,6 +263,21 @@ void LauncherManagerWindow::deleteCommonTool()
     DeleteItem(CommonToolsCategory, selectedNodeText(m_ui->树型框_常规启动), CommonToolsCatalogFile());
     refillCommonTools();
     expandCommonToolsNode();
+}
+
+// A new path brings a new picture; a title alone keeps the stored one.
+void LauncherManagerWindow::changeStoredItem(const ItemChange &change)
+{
+    const QString name = ItemNameFromTitle(change.title);
+    if (GetItemPath(change.category, change.item, change.file) == change.path) {
+        ModifyItem(change.category, change.item, name, QString(), QString(), change.file);
+        return;
+    }
+    const QString icon = saveCanvasPicture(change.canvas, change.pictureSize);
+    // A refused change (the title of another item) leaves no stray picture.
+    if (!ModifyItem(change.category, change.item, name, change.path, icon, change.file).ok() &&
+        !icon.isEmpty())
+        DeleteItemPicture(icon);
 }
 
 // ---- pictures and files ----

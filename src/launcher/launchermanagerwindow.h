@@ -58,6 +58,13 @@ private:
     void chooseFile(QLineEdit *pathBox, QLineEdit *titleBox, PictureCanvas *canvas, int size);
     static void showItemPicture(PictureCanvas *canvas, const QString &iconText, int size);
     static QString saveCanvasPicture(const PictureCanvas *canvas, int size);
+    struct ItemChange {
+        QString category, item, title, path;
+        const PictureCanvas *canvas;
+        int pictureSize;
+        QString file;
+    };
+    static void changeStoredItem(const ItemChange &change);
 
     std::unique_ptr<Ui::LauncherManagerWindow> m_ui;
     int m_mode = 0;

@@ -246,6 +246,63 @@ TEST_F(Catalog, ModifyItemGivesAnItemWithoutChildrenItsPathAndIcon)
     EXPECT_FALSE(ModifyItem(u("工具"), u("无"), u("无"), u("/bin/r"), {}, file()).ok());
 }
 
+TEST_F(Catalog, ModifyItemNeverReachesAnotherItemThroughItsName)
+{
+    const QString pictureA = SaveNewItemPicture(RgbImage::filled(16, 16, 1, 1, 1)).value();
+    const QString pictureB = SaveNewItemPicture(RgbImage::filled(16, 16, 2, 2, 2)).value();
+    AddCategory(u("工具"), file());
+    AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), file());
+    AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), file());
+    const QByteArray before = bytes();
+    const struct {
+        const char *what, *oldName, *newName, *path, *icon;
+    } cases[] = {
+        {"title and path onto another item", "b", "a", "/bin/new", "ICON\\9.tmp.ico"},
+        {"title alone onto another item", "b", "a", "", ""},
+        {"an item that is gone, onto another", "gone", "a", "/bin/new", "ICON\\9.tmp.ico"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(ModifyItem(u("工具"), u(c.oldName), u(c.newName), u(c.path), u(c.icon), file()).ok())
+            << c.what;
+        EXPECT_EQ(bytes(), before) << c.what;
+        EXPECT_TRUE(QFile::exists(ResolveIconPath(pictureA))) << c.what;
+        EXPECT_TRUE(QFile::exists(ResolveIconPath(pictureB))) << c.what;
+    }
+}
+
+TEST_F(Catalog, AddCategoryIfMissingLeavesAFileThatHasIt)
+{
+    const QString common = CommonToolsCatalogFile();
+    const QByteArray unreadable = gbkText("<所有分类>\r\n\t<常用");
+    const struct {
+        const char *what;
+        QByteArray before; // empty: no file
+        const char *after;
+    } cases[] = {
+        {"no file", {}, "<所有分类>\r\n\t<常用工具/>\r\n</所有分类>\r\n"},
+        {"unreadable file", unreadable, "<所有分类>\r\n\t<常用工具/>\r\n</所有分类>\r\n"},
+        {"root alone", catalogText("<所有分类/>\r\n"), "<所有分类>\r\n\t<常用工具/>\r\n</所有分类>\r\n"},
+        {"other category", catalogText("<所有分类>\r\n\t<别的/>\r\n</所有分类>\r\n"),
+         "<所有分类>\r\n\t<别的/>\r\n\t<常用工具/>\r\n</所有分类>\r\n"},
+        {"category present, no final line break", catalogText("<所有分类>\r\n\t<常用工具/>\r\n</所有分类>"),
+         "<所有分类>\r\n\t<常用工具/>\r\n</所有分类>"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(common);
+        QFile::remove(UnreadableCopyPath(common));
+        if (!c.before.isEmpty()) {
+            QDir().mkpath(QFileInfo(common).absolutePath());
+            test::writeBytes(common, c.before);
+        }
+        EXPECT_TRUE(AddCategoryIfMissing(CommonToolsCategory, common).ok()) << c.what;
+        EXPECT_EQ(test::readBytes(common), catalogText(c.after)) << c.what;
+        EXPECT_TRUE(AddItem(CommonToolsCategory, u("终端"), {}, u("x-terminal-emulator"), common).ok())
+            << c.what << ": later adds land";
+        const QByteArray setAside = c.before == unreadable ? unreadable : QByteArray();
+        EXPECT_EQ(test::readBytes(UnreadableCopyPath(common)), setAside) << c.what;
+    }
+}
+
 TEST_F(Catalog, PicturesOutsideTheIconDirectoryAreNeverDeleted)
 {
     const QString victim = dir.file(u("keep.txt"));

@@ -88,6 +88,28 @@ TEST(CatalogDocument, LoadAndSaveGiveTheSameBytes)
     EXPECT_EQ(again.toBytes(), once);
 }
 
+TEST(CatalogDocument, TheLastLineEndsAsItDidInTheFile)
+{
+    const QByteArray fixture = test::readBytes(test::fixturePath(QStringLiteral("MainUsedFiles.xml")));
+    ASSERT_TRUE(fixture.endsWith("\r\n"));
+    const QByteArray declaration(test::Declaration);
+    const QByteArray cases[] = {
+        fixture,
+        fixture.chopped(2),
+        declaration + gbkText("<所有分类/>\r\n"),
+        declaration + gbkText("<所有分类/>"),
+        declaration + gbkText("<所有分类>\r\n\t<a>x</a>\r\n</所有分类>"),
+    };
+    CatalogDocument doc;
+    for (const QByteArray &bytes : cases) {
+        ASSERT_TRUE(doc.parse(bytes).ok()) << bytes.toStdString();
+        EXPECT_EQ(doc.toBytes(), bytes);
+    }
+    // A change keeps the ending too.
+    ASSERT_TRUE(doc.insert(u("所有分类"), u("b"), {}));
+    EXPECT_EQ(doc.toBytes(), declaration + gbkText("<所有分类>\r\n\t<a>x</a>\r\n\t<b/>\r\n</所有分类>"));
+}
+
 struct PathCase {
     const char *path;
     const char *children; // joined by "|"

@@ -327,6 +327,57 @@ TEST_F(Manager, CommonToolsAreAddedChangedAndDeleted)
     EXPECT_FALSE(QFileInfo::exists(ResolveIconPath(secondIcon)));
 }
 
+TEST_F(Manager, AnItemIsNeverChangedOntoAnotherItemsTitle)
+{
+    const QString pictureA = test::writePicture(dir, u("a.tmp.ico"), 16, Qt::red);
+    const QString pictureB = test::writePicture(dir, u("b.tmp.ico"), 16, Qt::blue);
+    AddCategory(u("工具"), quickFile);
+    AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), quickFile);
+    AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), quickFile);
+    AddCategory(CommonToolsCategory, commonFile);
+    AddItem(CommonToolsCategory, u("a"), pictureA, u("/bin/a"), commonFile);
+    AddItem(CommonToolsCategory, u("b"), pictureB, u("/bin/b"), commonFile);
+    const QByteArray quickBefore = test::readBytes(quickFile);
+    const QByteArray commonBefore = test::readBytes(commonFile);
+    const QStringList picturesBefore = test::iconFiles(dir);
+
+    open(0);
+    selectCategory("工具");
+    click("按钮9");
+    selectItem("b");
+    edit("编辑框2")->setText(u("a"));
+    edit("编辑框3")->setText(u("/bin/new"));
+    click("按钮7");
+    EXPECT_EQ(listed(), QStringList({u("a"), u("b")}));
+
+    open(1);
+    tree("树型框_常规启动")->setCurrentItem(commonNode(2));
+    edit("编辑框_常用工具_标题")->setText(u("a"));
+    edit("编辑框_常用工具_路径")->setText(u("/bin/new"));
+    click("按钮_常用工具_修改");
+    EXPECT_EQ(test::childTexts(commonNode(0)), QStringList({u("a"), u("b")}));
+
+    EXPECT_EQ(test::readBytes(quickFile), quickBefore);
+    EXPECT_EQ(test::readBytes(commonFile), commonBefore);
+    EXPECT_EQ(test::iconFiles(dir), picturesBefore) << "no picture lost, none left behind";
+}
+
+TEST_F(Manager, CommonToolsAreAddedAfterAnUnreadableCatalogueWasSetAside)
+{
+    const QByteArray damaged = test::gbkText("<所有分类>\r\n\t<常用工具>\r\n\t\t<计");
+    QDir().mkpath(QFileInfo(commonFile).absolutePath());
+    test::writeBytes(commonFile, damaged);
+    open(1);
+    for (const char *title : {"First", "Second"}) {
+        edit("编辑框_常用工具_标题")->setText(u(title));
+        edit("编辑框_常用工具_路径")->setText(u("/bin/true"));
+        click("按钮_常用工具_添加");
+    }
+    EXPECT_EQ(test::childTexts(commonNode(0)), QStringList({u("First"), u("Second")}));
+    EXPECT_EQ(ItemNames(CommonToolsCategory, commonFile), QStringList({u("First"), u("Second")}));
+    EXPECT_EQ(test::readBytes(UnreadableCopyPath(commonFile)), damaged);
+}
+
 namespace {
 
 // An .ico file with one 32-bit picture of one colour per size.
