@@ -6,9 +6,9 @@
 
 #include "launcher/peicon.h"
 
+#include "launcher/littleendian.h"
 #include <QFile>
 #include <QFileInfo>
-#include "launcher/littleendian.h"
 
 #include <QtEndian>
 
@@ -241,17 +241,23 @@ Result<QByteArray> firstPeIconAsIco(const QByteArray &bytes)
     // GRPICONDIR: reserved, type, count; then 14-byte entries whose last word
     // is the number of the RT_ICON resource holding the picture.
     const ImageReader in(*group);
-    const auto count = in.u16(4);
+    const int count = qMin(int(in.u16(4).value_or(0)), MaxIconImagesPerGroup);
     std::vector<IconImage> images;
-    for (int i = 0; count && i < *count; ++i) {
+    qint64 icoBytes = 6;
+    for (int i = 0; i < count; ++i) {
         const qint64 entry = 6 + qint64(i) * 14;
         const auto header = in.slice(entry, 8);
         const auto id = in.u16(entry + 12);
         if (!header || !id)
             break;
+        // The size is checked before the picture is copied out of the file.
         const auto iconEntry = resources.find(ResourceIcon, *id);
-        if (const auto data = iconEntry ? resources.read(*iconEntry) : std::nullopt)
+        if (!iconEntry || icoBytes + 16 + qint64(iconEntry->size) > MaxIconFileBytes)
+            continue;
+        if (const auto data = resources.read(*iconEntry)) {
             images.push_back({*header, *data});
+            icoBytes += 16 + data->size();
+        }
     }
     if (images.empty())
         return failure(QStringLiteral("没有图标"));

@@ -204,6 +204,32 @@ TEST(PeIcon, NoIconNoCrash)
     EXPECT_TRUE(firstPeIconAsIco(good).ok());
 }
 
+TEST(PeIcon, AGroupNamingPicturesOverAndOverYieldsBoundedOutput)
+{
+    const QByteArray small(4096, 's');
+    const QByteArray large(8 * 1024 * 1024, 'L');
+    const struct {
+        const char *what;
+        const QByteArray &picture;
+        int repeats;
+        int images;
+    } cases[] = {
+        {"a few repeats are kept", small, 3, 3},
+        {"one picture named 65,535 times", small, 65535, MaxIconImagesPerGroup},
+        {"large pictures up to the byte bound", large, 3, 2},
+    };
+    for (const auto &c : cases) {
+        const TestIcon icon{1, 32, c.picture};
+        const QByteArray image =
+            peImage(false, resourceSection({icon}, {{1, std::vector<quint16>(c.repeats, 1)}}));
+        const Result<QByteArray> ico = firstPeIconAsIco(image);
+        ASSERT_TRUE(ico.ok()) << c.what;
+        EXPECT_LE(ico.value().size(), MaxIconFileBytes) << c.what;
+        EXPECT_EQ(qFromLittleEndian<quint16>(ico.value().constData() + 4), c.images) << c.what;
+        EXPECT_EQ(ico.value().size(), 6 + c.images * (16 + c.picture.size())) << c.what;
+    }
+}
+
 TEST(FirstIconOf, EachKindOfFile)
 {
     test::ScratchRunDirectory dir;
