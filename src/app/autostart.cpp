@@ -8,50 +8,163 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace orvo {
 namespace {
 
-// The value of one "Key=" line of the [Desktop Entry] group.
+// The value of the first "Key=" line of the [Desktop Entry] group, blanks
+// around "=" ignored.
 QString desktopValue(const QString &text, const QString &key)
 {
     bool inGroup = false;
     for (const QString &raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
+        const qsizetype equals = line.indexOf(u'=');
         if (line.startsWith(u'['))
             inGroup = line == QLatin1String("[Desktop Entry]");
-        else if (inGroup && line.startsWith(key + u'='))
-            return line.mid(key.size() + 1).trimmed();
+        else if (inGroup && equals > 0 && QStringView(line).left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
     }
     return {};
 }
 
-// Exec values with blanks or quoting characters are quoted as the desktop entry
-// format asks.
-QString quoteExec(const QString &command)
+// An argument holding any of these must be quoted.
+const QString ReservedInExec = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+// Inside quotes these take a backslash.
+const QString EscapedInQuotes = QStringLiteral("\"`$\\");
+
+// The Exec value running the command as one argument. Three layers, innermost
+// first: the quoting rules for an argument, "%%" for a literal percent sign
+// (field codes), then the escapes of every string value, which double the
+// backslashes the quoting added.
+QString execValue(const QString &command)
 {
-    static const QString special = QStringLiteral(" \t\"'\\$`");
-    if (std::none_of(command.begin(), command.end(), [](QChar c) { return special.contains(c); }))
-        return command;
-    QString quoted = command;
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    for (QChar c : {u'"', u'`', u'$'})
-        quoted.replace(c, QStringLiteral("\\") + c);
-    return u'"' + quoted + u'"';
+    const bool quoted =
+        std::any_of(command.begin(), command.end(), [](QChar c) { return ReservedInExec.contains(c); });
+    QString argument;
+    for (QChar c : command) {
+        if (quoted && EscapedInQuotes.contains(c))
+            argument += u'\\';
+        argument += c;
+    }
+    if (quoted)
+        argument = u'"' + argument + u'"';
+    argument.replace(u'%', QStringLiteral("%%"));
+    QString value;
+    for (QChar c : argument) {
+        switch (c.unicode()) {
+        case u'\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            value += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            value += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
 }
 
-QString unquoteExec(const QString &value)
+// Undoes the string escapes; nullopt for an escape the format does not know,
+// which makes the whole entry invalid to the session.
+std::optional<QString> unescapeString(const QString &value)
 {
-    if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
-        return value;
     QString out;
-    const QString inner = value.mid(1, value.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        if (inner[i] == u'\\' && i + 1 < inner.size())
-            ++i;
-        out += inner[i];
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            out += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        switch (value[i].unicode()) {
+        case u's':
+            out += u' ';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
+        default:
+            return std::nullopt;
+        }
     }
     return out;
+}
+
+// Splits an unescaped Exec value into arguments by the quoting rules;
+// nullopt for an unfinished quote or a reserved character outside quotes.
+std::optional<QStringList> execArguments(const QString &exec)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u' ' || c == u'\t' || c == u'\n') {
+            if (inArgument)
+                arguments.append(std::exchange(current, QString()));
+            inArgument = false;
+            continue;
+        }
+        inArgument = true;
+        if (c != u'"') {
+            if (ReservedInExec.contains(c))
+                return std::nullopt;
+            current += c;
+            continue;
+        }
+        for (++i; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size() && EscapedInQuotes.contains(exec[i + 1]))
+                ++i;
+            current += exec[i];
+        }
+        if (i == exec.size())
+            return std::nullopt;
+    }
+    if (inArgument)
+        arguments.append(current);
+    return arguments;
+}
+
+// "%%" is a percent sign; any other field code cannot stand in the program.
+std::optional<QString> withoutFieldCodes(const QString &argument)
+{
+    QString out;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        if (argument[i] == u'%' && (++i == argument.size() || argument[i] != u'%'))
+            return std::nullopt;
+        out += argument[i];
+    }
+    return out;
+}
+
+// The program an Exec value runs, read as the session reads it; empty when
+// the session would not run the entry.
+QString programOf(const QString &value)
+{
+    const auto exec = unescapeString(value);
+    const auto arguments = exec ? execArguments(*exec) : std::nullopt;
+    if (!arguments || arguments->isEmpty())
+        return {};
+    return withoutFieldCodes(arguments->first()).value_or(QString());
 }
 
 } // namespace
@@ -66,7 +179,10 @@ QString XdgAutostart::defaultDirectory()
     return base + QStringLiteral("/autostart");
 }
 
-QString XdgAutostart::filePath() const { return m_directory + QStringLiteral("/orvo.desktop"); }
+QString XdgAutostart::filePath() const
+{
+    return m_directory + QStringLiteral("/orvo.desktop");
+}
 
 QString XdgAutostart::read() const
 {
@@ -74,9 +190,10 @@ QString XdgAutostart::read() const
     if (!bytes)
         return {};
     const QString text = QString::fromUtf8(*bytes);
-    if (desktopValue(text, QStringLiteral("Hidden")) == QLatin1String("true"))
+    if (desktopValue(text, QStringLiteral("Hidden")) == QLatin1String("true") ||
+        desktopValue(text, QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
         return {};
-    return unquoteExec(desktopValue(text, QStringLiteral("Exec")));
+    return programOf(desktopValue(text, QStringLiteral("Exec")));
 }
 
 Status XdgAutostart::write(const QString &command)
@@ -88,7 +205,7 @@ Status XdgAutostart::write(const QString &command)
                                   "Comment=Orvo desktop toolbox\nX-GNOME-Autostart-enabled=%1\nHidden=%2\n"
                                   "Exec=%3\n")
                        .arg(on ? QStringLiteral("true") : QStringLiteral("false"),
-                            on ? QStringLiteral("false") : QStringLiteral("true"), quoteExec(command));
+                            on ? QStringLiteral("false") : QStringLiteral("true"), execValue(command));
     return writeFileAtomically(filePath(), text.toUtf8());
 }
 

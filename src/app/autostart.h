@@ -20,7 +20,9 @@ public:
 
 // The freedesktop autostart entry "orvo.desktop" in $XDG_CONFIG_HOME/autostart
 // (default ~/.config/autostart). Off is written as Hidden=true with an empty
-// command.
+// command. Exec is written with the format's quoting and escapes, and read()
+// gives the program only of an entry the session would run: hidden, disabled
+// or malformed entries read as off.
 class XdgAutostart : public AutostartStore {
 public:
     explicit XdgAutostart(QString directory = defaultDirectory());
