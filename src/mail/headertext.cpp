@@ -134,14 +134,15 @@ private:
     qsizetype m_blank = NotSearched;
 };
 
-// Cuts text to at most limit UTF-16 units without splitting a surrogate pair.
-void truncateText(QString &text, qsizetype limit)
+// Cuts text to MaxHeaderTextLength UTF-16 units without splitting a surrogate pair.
+QString cappedText(QString text)
 {
-    if (text.size() <= limit)
-        return;
-    text.truncate(limit);
-    if (!text.isEmpty() && text.back().isHighSurrogate())
+    if (text.size() <= MaxHeaderTextLength)
+        return text;
+    text.truncate(MaxHeaderTextLength);
+    if (text.back().isHighSurrogate())
         text.chop(1);
+    return text;
 }
 
 bool isPhraseSafe(QChar c)
@@ -238,8 +239,7 @@ QString decodeHeaderText(const QByteArray &raw)
     }
     flushWords();
     text += decodeRawText(plain);
-    truncateText(text, MaxHeaderTextLength);
-    return text;
+    return cappedText(std::move(text));
 }
 
 QByteArray encodeGb2312Words(const QString &text, int lineUsed)
@@ -344,12 +344,16 @@ std::optional<QString> headerParameter(const QByteArray &rawValue, const QByteAr
         ++pos;
         while (pos < value.size() && isBlank(value[pos]))
             ++pos;
-        const qsizetype equals = value.indexOf('=', pos);
+        // "=" is looked for only up to the next ";", so that a run of empty
+        // parameters costs linear time.
         const qsizetype semicolon = value.indexOf(';', pos);
-        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+        const qsizetype fieldEnd = semicolon < 0 ? value.size() : semicolon;
+        const qsizetype found = QByteArrayView(value).sliced(pos, fieldEnd - pos).indexOf('=');
+        if (found < 0) {
             pos = semicolon;
             continue;
         }
+        const qsizetype equals = pos + found;
         const QByteArray attribute = value.mid(pos, equals - pos).trimmed().toLower();
         pos = equals + 1;
         while (pos < value.size() && isBlank(value[pos]))
@@ -382,7 +386,7 @@ std::optional<QString> headerParameter(const QByteArray &rawValue, const QByteAr
     };
     QByteArray charset;
     if (auto it = params.find(key + "*"); it != params.end())
-        return decodeCharset(splitCharset(it->second, charset), charset);
+        return cappedText(decodeCharset(splitCharset(it->second, charset), charset));
     QByteArray joined;
     int index = 0;
     for (;; ++index) {
@@ -396,7 +400,7 @@ std::optional<QString> headerParameter(const QByteArray &rawValue, const QByteAr
             break;
     }
     if (index > 0)
-        return decodeCharset(joined, charset);
+        return cappedText(decodeCharset(joined, charset));
     if (auto it = params.find(key); it != params.end())
         return decodeHeaderText(it->second);
     return std::nullopt;

@@ -61,7 +61,8 @@ QString senderDisplayName(const QByteArray &rawFrom);
 QString senderAddress(const QByteArray &rawFrom);
 
 // A parameter of a structured header value such as Content-Type or
-// Content-Disposition, in plain, encoded-word or RFC 2231 form.
+// Content-Disposition, in plain, encoded-word or RFC 2231 form, cut to
+// MaxHeaderTextLength.
 std::optional<QString> headerParameter(const QByteArray &rawValue, const QByteArray &name);
 
 } // namespace orvo::mail

@@ -74,6 +74,11 @@ TEST(HeaderTextTest, HostileValuesDecodeInOnePassAndAreCut)
     };
     for (const DecodeCase &c : cases)
         EXPECT_EQ(decodeHeaderText(c.raw), c.expected) << c.name;
+    EXPECT_EQ(headerParameter("text/plain" + QByteArray(1000000, ';') + "name=x", "name"),
+              QStringLiteral("x"))
+        << "a million empty parameters";
+    EXPECT_EQ(headerParameter("a; name*=utf-8''" + QByteArray(20000, 'n'), "name"),
+              QString(MaxHeaderTextLength, QLatin1Char('n')));
 }
 
 TEST(HeaderTextTest, MailWithAMillionCharacterSubjectParsesWithTheSubjectCut)
