@@ -35,43 +35,46 @@ const QString ReservedInExec = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 // Inside quotes these take a backslash.
 const QString EscapedInQuotes = QStringLiteral("\"`$\\");
 
-// The Exec value running the command as one argument. Three layers, innermost
-// first: the quoting rules for an argument, "%%" for a literal percent sign
-// (field codes), then the escapes of every string value, which double the
-// backslashes the quoting added.
-QString execValue(const QString &command)
+// The quoting rules for one argument: quotes when it holds a reserved
+// character, and inside them a backslash before each of EscapedInQuotes.
+QString quotedArgument(const QString &argument)
 {
-    const bool quoted =
-        std::any_of(command.begin(), command.end(), [](QChar c) { return ReservedInExec.contains(c); });
-    QString argument;
-    for (QChar c : command) {
-        if (quoted && EscapedInQuotes.contains(c))
-            argument += u'\\';
-        argument += c;
-    }
-    if (quoted)
-        argument = u'"' + argument + u'"';
-    argument.replace(u'%', QStringLiteral("%%"));
-    QString value;
+    if (std::none_of(argument.begin(), argument.end(), [](QChar c) { return ReservedInExec.contains(c); }))
+        return argument;
+    QString quoted = QStringLiteral("\"");
     for (QChar c : argument) {
-        switch (c.unicode()) {
-        case u'\\':
+        if (EscapedInQuotes.contains(c))
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+// The escapes of every string value of the format.
+QString escapedString(const QString &text)
+{
+    QString value;
+    for (QChar c : text) {
+        if (c == u'\\')
             value += QStringLiteral("\\\\");
-            break;
-        case u'\n':
+        else if (c == u'\n')
             value += QStringLiteral("\\n");
-            break;
-        case u'\t':
+        else if (c == u'\t')
             value += QStringLiteral("\\t");
-            break;
-        case u'\r':
+        else if (c == u'\r')
             value += QStringLiteral("\\r");
-            break;
-        default:
+        else
             value += c;
-        }
     }
     return value;
+}
+
+// The Exec value running the command as one argument. Three layers, innermost
+// first: quoting, "%%" for a literal percent sign (which would start a field
+// code), then the string escapes, which double the backslashes quoting added.
+QString execValue(const QString &command)
+{
+    return escapedString(quotedArgument(command).replace(u'%', QStringLiteral("%%")));
 }
 
 // Undoes the string escapes; nullopt for an escape the format does not know,
