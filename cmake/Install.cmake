@@ -38,17 +38,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# Libraries the program links are found by dpkg-shlibdeps; what is loaded only
-# at run time is named here: the SVG picture plug-in of Qt, and the music
-# library that the calendar loads when a reminder first plays.
+# Libraries that the program and its modules link are found by
+# dpkg-shlibdeps, which scans every binary of the package. Without it they are
+# named here, with what a module loads.
 find_program(ORVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
-set(orvo_runtime_depends "libqt6svg6, libsdl2-mixer-2.0-0")
 if(ORVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_runtime_depends}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${orvo_runtime_depends}, libqt6widgets6, libqt6gui6, libqt6network6, libqt6core6, libminizip1, zlib1g")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6svg6, libqt6network6, libqt6core6, \
+libminizip1, zlib1g, libsdl2-mixer-2.0-0")
 endif()
 # The Chinese font of the pictures, the fallback icon theme for file icons and
 # a General MIDI sound font for the default reminder melody.

@@ -214,7 +214,8 @@ Status XdgAutostart::write(const QString &command)
 
 QString autostartCommand()
 {
-    return RunDirectory() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // Not the run directory: an installed copy keeps its data apart from itself.
+    return QCoreApplication::applicationFilePath();
 }
 
 } // namespace orvo

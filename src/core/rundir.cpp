@@ -95,12 +95,13 @@ DataHomeFacts currentDataHomeFacts(const QString &executableDir)
     DataHomeFacts facts;
     facts.executableDir = canonicalOrClean(executableDir);
     facts.executableDirWritable = isWritableDirectory(executableDir);
-    // The compiled-in one, and the system's own, which are never a folder
-    // that a copy of the program has to itself.
-    for (const char *bin : {ORVO_INSTALL_BINDIR, "/usr/bin", "/usr/local/bin"})
-        facts.installedBinDirs.append(canonicalOrClean(QString::fromUtf8(bin)));
     facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     facts.homeDir = QDir::homePath();
+    // The compiled-in one, the system's own and the user's own on the PATH:
+    // none of them is a folder that a copy of the program has to itself.
+    for (const char *bin : {ORVO_INSTALL_BINDIR, "/usr/bin", "/usr/local/bin"})
+        facts.installedBinDirs.append(canonicalOrClean(QString::fromUtf8(bin)));
+    facts.installedBinDirs.append(canonicalOrClean(facts.homeDir + QStringLiteral("/.local/bin")));
     return facts;
 }
 

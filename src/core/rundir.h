@@ -28,8 +28,8 @@ struct DataHomeFacts {
 
 // A copy run from a folder it may write to keeps its data beside itself, so it
 // can be carried around with its data. An installed copy (in a bin directory
-// of an installation, or anywhere it may not write) keeps it in the user's
-// data directory, $XDG_DATA_HOME/Orvo or ~/.local/share/Orvo.
+// of an installation or ~/.local/bin, or anywhere it may not write) keeps it
+// in the user's data directory, $XDG_DATA_HOME/Orvo or ~/.local/share/Orvo.
 QString dataHomeFor(const DataHomeFacts &facts);
 
 // Whether a file can be created in dir: permission bits alone do not tell

@@ -52,7 +52,13 @@ private:
     std::optional<QByteArray> m_previous;
 };
 
-enum class Place { OwnWritableFolder, FolderWithoutWriteBits, ProcFileSystem, SystemBinFolder };
+enum class Place {
+    OwnWritableFolder,
+    FolderWithoutWriteBits,
+    ProcFileSystem,
+    SystemBinFolder,
+    UsersBinFolder
+};
 enum class Xdg { Absolute, Unset, Relative };
 
 struct DataHomeCase {
@@ -80,13 +86,15 @@ TEST(DataHome, BesideAWritableCopyElseInTheUsersDataDirectory)
         {"install bin folder, XDG unset", Place::SystemBinFolder, Xdg::Unset, false},
         // A relative $XDG_DATA_HOME is invalid and falls back to the default.
         {"install bin folder, XDG relative", Place::SystemBinFolder, Xdg::Relative, false},
+        {"~/.local/bin, XDG set", Place::UsersBinFolder, Xdg::Absolute, false},
     };
     QTemporaryDir scratch;
     const QString home = scratch.filePath(QStringLiteral("home"));
     const QString xdg = scratch.filePath(QStringLiteral("xdg data"));
     const QString own = scratch.filePath(QStringLiteral("portable copy"));
     const QString locked = scratch.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(locked));
+    const QString usersBin = home + QStringLiteral("/.local/bin");
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(locked) && QDir().mkpath(usersBin));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
     const EnvironmentValue homeValue("HOME", home);
 
@@ -97,6 +105,7 @@ TEST(DataHome, BesideAWritableCopyElseInTheUsersDataDirectory)
         const QString exeDir = c.place == Place::OwnWritableFolder        ? own
                                : c.place == Place::FolderWithoutWriteBits ? locked
                                : c.place == Place::ProcFileSystem         ? QStringLiteral("/proc")
+                               : c.place == Place::UsersBinFolder         ? usersBin
                                                                           : QStringLiteral("/usr/local/bin");
         const EnvironmentValue xdgValue("XDG_DATA_HOME", c.xdg == Xdg::Absolute ? std::optional(xdg)
                                                          : c.xdg == Xdg::Relative
