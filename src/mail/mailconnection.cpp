@@ -239,7 +239,7 @@ Result<QByteArray> MailConnection::readLine(int timeoutMs)
             return line;
         }
         if (m_buffer.size() - m_readPos > MaxLineLength)
-            return Error(fail(QStringLiteral("服务器回复的行过长")).error());
+            return Error{fail(QStringLiteral("服务器回复的行过长")).error()};
         Status more = waitForData(timeoutMs);
         if (!more.ok())
             return Error{more.error()};
