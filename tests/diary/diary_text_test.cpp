@@ -3,12 +3,16 @@
 #include "diary/rtf/reader.h"
 #include "diary/rtf/textdocument.h"
 #include "diary/rtf/writer.h"
+#include "support/testenv.h"
 #include "test_printers.h"
 
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +85,20 @@ TEST(TextDocumentBridge, WrittenEntriesPassThroughUnchanged)
         "a",
         "\\~",
         "{\\fonttbl{\\f1\\fcharset0 Arial;}{\\f2\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}",
-        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"};
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}",
+        "\\super",
+        "\\sub",
+        "\\nosupersub",
+        "\\up6",
+        "\\dn3",
+        "\\up0",
+        "\\protect",
+        "\\protect0",
+        "{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}",
+        "{\\*\\pn\\pnlvl2\\pnstart4\\pnucrm}",
+        "{\\*\\pn\\pnlvlbody\\pndec}",
+        "{\\pict\\pngblip\\picwgoal300 89504e470d0a1a0a0000000d49484452000000040000000308020000003b96399100"
+        "00001049444154789c63f8cfc000470c383900f5310bf5357bfb820000000049454e44ae426082}"};
     QRandomGenerator random(20080214);
     for (int round = 0; round < 1000; ++round) {
         QByteArray rtf = "{\\rtf1 ";
@@ -94,6 +111,126 @@ TEST(TextDocumentBridge, WrittenEntriesPassThroughUnchanged)
         rtf::toTextDocument(rtf::read(once), document);
         ASSERT_EQ(rtf::write(rtf::fromTextDocument(document)), once) << "input: " << rtf.toStdString();
     }
+}
+
+// RTF written by another program (see data/README.md): what the diary keeps
+// of it, in the editor and after a save.
+class OtherProgramsEntry : public testing::Test {
+protected:
+    const rtf::Document loaded = rtf::read(orvo::test::readBytes(
+        orvo::test::sourceDir() + QStringLiteral("/tests/diary/data/formats-libreoffice.rtf")));
+    const QList<rtf::Paragraph> &paragraphs() const { return loaded.paragraphs; }
+};
+
+TEST_F(OtherProgramsEntry, ReaderFindsEveryFormat)
+{
+    ASSERT_EQ(paragraphs().size(), 8) << loaded;
+    const QList<rtf::Run> &effects = paragraphs()[0].runs;
+    auto runOf = [&](const QString &text) {
+        for (const rtf::Run &run : effects)
+            if (run.text.contains(text))
+                return run.format;
+        ADD_FAILURE() << "no run " << text.toStdString();
+        return rtf::CharFormat{};
+    };
+    EXPECT_TRUE(runOf(QStringLiteral("粗体")).bold);
+    EXPECT_TRUE(runOf(QStringLiteral("斜体")).italic);
+    EXPECT_TRUE(runOf(QStringLiteral("下划线")).underline);
+    EXPECT_TRUE(runOf(QStringLiteral("删除")).strike);
+    QList<int> raises;
+    for (const rtf::Run &run : effects)
+        if (run.text == u"2")
+            raises.append(run.format.raise);
+    EXPECT_EQ(raises, (QList<int>{8, -2})) << "x² and H₂O";
+    EXPECT_EQ(paragraphs()[1].format, (rtf::ParagraphFormat{rtf::Alignment::Left, 1440, 720, -360, {}}));
+    using rtf::ListStyle;
+    const QList<rtf::ListFormat> lists{{ListStyle::Bullet, 0, 1},
+                                       {ListStyle::Bullet, 1, 1},
+                                       {ListStyle::Bullet, 0, 1},
+                                       {ListStyle::LowerRoman, 0, 3},
+                                       {ListStyle::LowerRoman, 0, 3}};
+    for (int i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(paragraphs()[2 + i].format.list, lists[i]) << "paragraph " << 2 + i;
+        EXPECT_EQ(paragraphs()[2 + i].format.firstLineIndent, -283);
+    }
+    const QList<rtf::Run> &pictures = paragraphs()[7].runs;
+    ASSERT_EQ(pictures.size(), 5) << loaded;
+    ASSERT_TRUE(pictures[1].picture && pictures[3].picture);
+    EXPECT_EQ(pictures[1].picture->type, rtf::PictureType::Png);
+    EXPECT_EQ(QImage::fromData(pictures[1].picture->data).size(), QSize(4, 3));
+    EXPECT_EQ(std::pair(pictures[1].picture->width, pictures[1].picture->height), std::pair(480, 360));
+    EXPECT_EQ(pictures[3].picture->type, rtf::PictureType::Jpeg);
+    EXPECT_EQ(QImage::fromData(pictures[3].picture->data).size(), QSize(4, 3));
+    EXPECT_EQ(std::pair(pictures[3].picture->width, pictures[3].picture->height), std::pair(240, 180));
+}
+
+TEST_F(OtherProgramsEntry, EditorShowsListsPicturesAndRaisedText)
+{
+    QTextDocument document;
+    rtf::toTextDocument(loaded, document);
+    const QTextBlock first = document.firstBlock();
+    bool raised = false;
+    for (auto it = first.begin(); !it.atEnd(); ++it)
+        raised = raised || it.fragment().charFormat().baselineOffset() > 0;
+    EXPECT_TRUE(raised);
+    QList<QTextList *> lists;
+    for (QTextBlock b = first.next().next(); b.blockNumber() < 7; b = b.next())
+        lists.append(b.textList());
+    ASSERT_FALSE(lists.contains(nullptr));
+    EXPECT_EQ(lists[0], lists[2]) << "the list goes on after its nested item";
+    EXPECT_NE(lists[0], lists[1]);
+    EXPECT_EQ(lists[3], lists[4]);
+    EXPECT_EQ(lists[3]->format().style(), QTextListFormat::ListLowerRoman);
+    QStringList shown;
+    for (auto it = document.lastBlock().begin(); !it.atEnd(); ++it) {
+        const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+        if (picture.isValid())
+            shown.append(QStringLiteral("%1x%2 %3")
+                             .arg(picture.width())
+                             .arg(picture.height())
+                             .arg(qvariant_cast<QImage>(
+                                      document.resource(QTextDocument::ImageResource, QUrl(picture.name())))
+                                      .width()));
+    }
+    EXPECT_EQ(shown, (QStringList{"32x24 4", "16x12 4"}));
+}
+
+TEST_F(OtherProgramsEntry, SavedFromTheEditorAndReadAgainLosesNothing)
+{
+    QTextDocument document;
+    TextDocumentEditor editor(document);
+    editor.setContent(orvo::test::readBytes(orvo::test::sourceDir() +
+                                            QStringLiteral("/tests/diary/data/formats-libreoffice.rtf")));
+    QTextCursor(&document).insertText(QStringLiteral("新")); // an edit, as before any save
+    rtf::Document expected = loaded;
+    expected.paragraphs[0].runs[0].text.prepend(QStringLiteral("新")); // typed in the format there
+    const rtf::Document saved = rtf::read(editor.content());
+    EXPECT_EQ(saved.paragraphs.size(), expected.paragraphs.size());
+    for (qsizetype i = 0; i < std::min(saved.paragraphs.size(), expected.paragraphs.size()); ++i)
+        EXPECT_EQ(saved.paragraphs[i], expected.paragraphs[i]) << "paragraph " << i;
+}
+
+// A picture the editor got from elsewhere (pasted, dropped) has only its image
+// resource: it is kept as PNG.
+TEST(TextDocumentBridge, PictureWithoutFileBytesIsKeptAsPng)
+{
+    QTextDocument document;
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pasted:1")), image);
+    QTextImageFormat format;
+    format.setName(QStringLiteral("pasted:1"));
+    format.setWidth(8);
+    QTextCursor(&document).insertImage(format);
+    const rtf::Document model = rtf::read(rtf::write(rtf::fromTextDocument(document)));
+    ASSERT_EQ(model.paragraphs.size(), 1);
+    ASSERT_EQ(model.paragraphs[0].runs.size(), 1);
+    const std::optional<rtf::Picture> picture = model.paragraphs[0].runs[0].picture;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->type, rtf::PictureType::Png);
+    EXPECT_EQ(QImage::fromData(picture->data).pixelColor(3, 2), QColor(Qt::blue));
+    EXPECT_EQ(picture->width, 120);
+    EXPECT_EQ(picture->height, 0) << "no height given: the picture's own";
 }
 
 TEST(TextDocumentEditor, TemplateComesBackAsWritten)

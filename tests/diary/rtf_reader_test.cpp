@@ -28,6 +28,16 @@ template <typename Change> CharFormat songtiWith(Change change)
     return f;
 }
 
+Run picture(PictureType type, const QByteArray &data, int width, int height)
+{
+    return {QString(QChar::ObjectReplacementCharacter), songti(), Picture{type, data, width, height}};
+}
+
+ParagraphFormat listItem(int leftIndent, int firstLineIndent, ListFormat list)
+{
+    return {Alignment::Left, leftIndent, 0, firstLineIndent, list};
+}
+
 struct ReadCase {
     const char *name;
     QByteArray body; // after Header
@@ -113,6 +123,58 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\*\unknown hidden}{\info{\title t}}{\pict\bin3 {}x}{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}\par
 })",
             {{Left, {{QStringLiteral("link"), songti()}}}}},
+        ReadCase{"ScriptsRaiseAndProtection",
+                 R"(x\super 2\nosupersub H\sub 2\nosupersub O\up6 u\up0\dn4 d\dn0\protect p\protect0\par
+})",
+                 {{Left,
+                   {{"x", songti()},
+                    {"2", songtiWith([](CharFormat &f) { f.script = Script::Super; })},
+                    {"H", songti()},
+                    {"2", songtiWith([](CharFormat &f) { f.script = Script::Sub; })},
+                    {"O", songti()},
+                    {"u", songtiWith([](CharFormat &f) { f.raise = 6; })},
+                    {"d", songtiWith([](CharFormat &f) { f.raise = -4; })},
+                    {"p", songtiWith([](CharFormat &f) { f.protect = true; })}}}}},
+        // Bullets and numbering as the rich edit control writes them: the list
+        // carries over to the next paragraph until \pard.
+        ReadCase{"RichEditLists",
+                 R"(\pard{\pntext\f0\'b7\tab}{\*\pn\pnlvlblt\pnf0\pnindent0{\pntxtb\'b7}}\fi-360\li360 a\par
+{\pntext\f0\'b7\tab}b\par
+\pard{\pntext\f0 iii.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart3\pnlcrm{\pntxta.}}\fi-360\li360 c\par
+\pard{\*\pn\pnlvl2\pnlvlblt{\pntxtb\'b7}}d\par
+\pard x\par
+})",
+                 {{listItem(360, -360, {ListStyle::Bullet, 0, 1}), {{"a", songti()}}},
+                  {listItem(360, -360, {ListStyle::Bullet, 0, 1}), {{"b", songti()}}},
+                  {listItem(360, -360, {ListStyle::LowerRoman, 0, 3}), {{"c", songti()}}},
+                  {listItem(0, 0, {ListStyle::Bullet, 1, 1}), {{"d", songti()}}},
+                  {Left, {{"x", songti()}}}}},
+        // Lists of Word 97 and later: \ls names a list of the list table, \ilvl its level.
+        ReadCase{
+            "ListTableLists",
+            R"({\*\listtable{\list\listtemplateid7{\listlevel\levelnfc23\levelstartat1{\leveltext \'01\u8226 ?;}{\levelnumbers;}}{\listlevel\levelnfc4\levelstartat2{\leveltext \'02\'01.;}{\levelnumbers\'01;}}{\listname ;}\listid7}}
+{\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}
+\pard{\listtext \u8226?\tab}\ls1\ilvl0\li720 a\par
+\pard{\listtext b.\tab}\ilvl1\ls1\li1440 b\par
+\pard\ls9 c\par
+})",
+            {{listItem(720, 0, {ListStyle::Bullet, 0, 1}), {{"a", songti()}}},
+             {listItem(1440, 0, {ListStyle::LowerLetter, 1, 2}), {{"b", songti()}}},
+             {Left, {{"c", songti()}}}}},
+        // Pictures the editor can show stay; metafiles and bitmaps (the copies
+        // for older readers) are left out.
+        ReadCase{
+            "Pictures",
+            R"(a{\*\shppict{\pict{\*\picprop{\sp{\sn x}{\sv y}}}\picscalex200\picscaley50\picw4\pich3\picwgoal60\pichgoal45\pngblip
+8950
+4e47}}{\nonshppict{\pict\wmetafile8\picw4\pich3 0102}}{\pict\jpegblip\picw4\pich3 ffd8 ffd9}{\pict\dibitmap0 0102}{\pict\pngblip\bin4 {}\}}b\par
+})",
+            {{Left,
+              {{"a", songti()},
+               picture(PictureType::Png, "\x89PNG", 120, 22),
+               picture(PictureType::Jpeg, "\xff\xd8\xff\xd9", 60, 45),
+               picture(PictureType::Png, "{}\\}", 0, 0),
+               {"b", songti()}}}}},
         ReadCase{"PlainResets",
                  R"(\b\i\cf1\f1\fs40 x\plain y\par
 })",

@@ -31,6 +31,37 @@ CharFormat format(int halfPoints, bool bold = false, std::optional<Rgb> colour =
     return f;
 }
 
+template <typename Change> CharFormat formatWith(Change change)
+{
+    CharFormat f = format(18);
+    change(f);
+    return f;
+}
+
+// A 4 by 3 red PNG.
+const QByteArray RedPng = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d49484452000000040000000308020000003b9639910000001049444154789c63f8cfc000470c"
+    "383900f5310bf5357bfb820000000049454e44ae426082");
+
+// A 4 by 3 red JPEG.
+const QByteArray RedJpeg = QByteArray::fromHex(
+    "ffd8ffe000104a46494600010100000100010000ffdb00430006040506050406060506070706080a100a0a09090a140e0f0c"
+    "1017141818171416161a1d251f1a1b231c1616202c20232627292a29191f2d302d283025282928ffdb0043010707070a080a"
+    "130a0a13281a161a282828282828282828282828282828282828282828282828282828282828282828282828282828282828"
+    "2828282828282828ffc00011080003000403012200021101031101ffc4001500010100000000000000000000000000000007"
+    "ffc40014100100000000000000000000000000000000ffc4001501010100000000000000000000000000000608ffc4001411"
+    "0100000000000000000000000000000000ffda000c03010002110311003f009d001ca45fffd9");
+
+Run pictureRun(PictureType type, const QByteArray &data, int width, int height)
+{
+    return {QString(QChar::ObjectReplacementCharacter), format(18), Picture{type, data, width, height}};
+}
+
+ParagraphFormat listItem(ListStyle style, int level = 0, int start = 1)
+{
+    return {Alignment::Left, 360 * (level + 1), 0, -360, {style, level, start}};
+}
+
 // A document that uses everything the model holds.
 Document richDocument()
 {
@@ -51,6 +82,24 @@ Document richDocument()
          {{QStringLiteral("第一行\u2028第二行"), format(18, false, rgb(0, 0, 255))}}},
         {{Alignment::Justify, 0, 0, 0}, {}},
         {{}, {{QStringLiteral("丂乗 end"), format(18)}}},
+        {{},
+         {{QStringLiteral("x"), format(18)},
+          {QStringLiteral("2"), formatWith([](CharFormat &f) { f.script = Script::Super; })},
+          {QStringLiteral("H"), format(18)},
+          {QStringLiteral("2"), formatWith([](CharFormat &f) { f.script = Script::Sub; })},
+          {QStringLiteral("up"), formatWith([](CharFormat &f) { f.raise = 6; })},
+          {QStringLiteral("down"), formatWith([](CharFormat &f) { f.raise = -3; })},
+          {QStringLiteral("保护"), formatWith([](CharFormat &f) { f.protect = true; })}}},
+        {listItem(ListStyle::Bullet), {{QStringLiteral("项目"), format(18)}}},
+        {listItem(ListStyle::Bullet, 1), {{QStringLiteral("nested"), format(18)}}},
+        {listItem(ListStyle::Bullet), {{QStringLiteral("again"), format(18)}}},
+        {listItem(ListStyle::UpperRoman, 0, 3), {{QStringLiteral("three"), format(18)}}},
+        {listItem(ListStyle::Decimal, 2, 7), {{QStringLiteral("seven"), format(18)}}},
+        {{},
+         {{QStringLiteral("图"), format(18)},
+          pictureRun(PictureType::Png, RedPng, 480, 360),
+          pictureRun(PictureType::Jpeg, RedJpeg, 240, 0),
+          pictureRun(PictureType::Png, RedPng, 0, 0)}},
     };
     return d;
 }
@@ -93,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
         Escaping{"Specials", QStringLiteral("{a\\b}"), "\\{a\\\\b\\}"},
         Escaping{"TabAndLineBreak", QStringLiteral("a\tb\u2028c"), " a\\tab b\\line c"},
         Escaping{"ControlCharactersDropped", QStringLiteral("a\u0001\u007Fb"), " ab"}),
+    [](const auto &info) { return info.param.name; });
+
+struct ListCase {
+    const char *name;
+    ListFormat list;
+    int items;
+    QByteArray lastItemText; // what readers without lists show before the last item
+};
+
+class WriteListItems : public testing::TestWithParam<ListCase> {};
+
+TEST_P(WriteListItems, NumberEachItemForOtherReaders)
+{
+    Document d;
+    for (int i = 0; i < GetParam().items; ++i)
+        d.paragraphs.append(
+            {{Alignment::Left, 0, 0, 0, GetParam().list}, {{QStringLiteral("x"), format(18)}}});
+    d.paragraphs.append({{}, {{QStringLiteral("after"), format(18)}}});
+    const QByteArray written = write(d);
+    EXPECT_EQ(written.count("{\\pntext"), GetParam().items) << written.toStdString();
+    EXPECT_TRUE(written.contains(GetParam().lastItemText)) << written.toStdString();
+    EXPECT_EQ(read(written), d) << written.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteListItems,
+    testing::Values(ListCase{"Bullets", {ListStyle::Bullet, 0, 1}, 2, "{\\pntext\\f0\\bullet\\tab}"},
+                    ListCase{"DecimalFromItsStart", {ListStyle::Decimal, 0, 3}, 3, "{\\pntext\\f0 5.\\tab}"},
+                    ListCase{"LettersPastZ", {ListStyle::LowerLetter, 1, 26}, 3, "{\\pntext\\f0 ab.\\tab}"},
+                    ListCase{
+                        "RomanNumbers", {ListStyle::UpperRoman, 0, 1994}, 1, "{\\pntext\\f0 MCMXCIV.\\tab}"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(WriteRichEdit, TablesListEachFontAndColourOnce)
@@ -152,7 +232,19 @@ TEST(WriteRichEdit, RandomInputIsStableAfterOneRoundTrip)
                                    "\\~",
                                    "\x81",
                                    "\xff",
-                                   ";"};
+                                   ";",
+                                   "\\super ",
+                                   "\\nosupersub ",
+                                   "\\dn4 ",
+                                   "\\protect ",
+                                   "{\\*\\pn\\pnlvlblt}",
+                                   "{\\*\\pn\\pnlvl3\\pnstart9\\pnlcltr}",
+                                   "{\\*\\listtable{\\list{\\listlevel\\levelnfc2\\levelstartat4}\\listid5}}",
+                                   "{\\listoverridetable{\\listoverride\\listid5\\ls1}}",
+                                   "\\ls1 ",
+                                   "\\ilvl1 ",
+                                   "{\\pict\\jpegblip\\picw2 ff d8}",
+                                   "{\\pict\\pngblip\\bin1 }"};
     QRandomGenerator random(20080214);
     for (int round = 0; round < 3000; ++round) {
         QByteArray rtf = "{\\rtf1 ";
@@ -164,28 +256,52 @@ TEST(WriteRichEdit, RandomInputIsStableAfterOneRoundTrip)
     }
 }
 
-// Another RTF reader finds the same text in an entry file we wrote.
-TEST(WriteRichEdit, LibreOfficeReadsTheChineseText)
+// An entry file we wrote, converted by LibreOffice to the given filter; empty
+// when LibreOffice is not installed.
+QString convertWithLibreOffice(const QTemporaryDir &dir, const QString &filter, const QString &extension)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
     if (office.isEmpty())
-        GTEST_SKIP() << "libreoffice is not installed";
-    QTemporaryDir dir;
+        return {};
     const QString entry = dir.filePath(QStringLiteral("14.rtf"));
     orvo::test::writeBytes(entry, write(richDocument()) + "3");
     QProcess convert;
     convert.start(office,
                   {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), entry});
-    ASSERT_TRUE(convert.waitForFinished(120000)) << "libreoffice did not finish";
-    const QString text = QString::fromUtf8(orvo::test::readBytes(dir.filePath(QStringLiteral("14.txt"))));
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
+                   QStringLiteral("--outdir"), dir.path(), entry});
+    EXPECT_TRUE(convert.waitForFinished(120000)) << "libreoffice did not finish";
+    return QString::fromUtf8(orvo::test::readBytes(dir.filePath(QStringLiteral("14.") + extension))) +
+           QString::fromUtf8(convert.readAllStandardError());
+}
+
+// Another RTF reader finds the same text in an entry file we wrote.
+TEST(WriteRichEdit, LibreOfficeReadsTheChineseText)
+{
+    QTemporaryDir dir;
+    const QString text =
+        convertWithLibreOffice(dir, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"));
+    if (text.isEmpty())
+        GTEST_SKIP() << "libreoffice is not installed";
     for (const QString &expected :
          {QStringLiteral("二〇〇八年的日记"), QStringLiteral("今天\t很好,下划线"), QStringLiteral("😀 ก €"),
           QStringLiteral("第一行"), QStringLiteral("丂乗 end")})
-        EXPECT_TRUE(text.contains(expected))
-            << "missing " << expected.toStdString() << " in:\n"
-            << text.toStdString() << convert.readAllStandardError().toStdString();
+        EXPECT_TRUE(text.contains(expected)) << "missing " << expected.toStdString() << " in:\n"
+                                             << text.toStdString();
+}
+
+// ... and the formats the diary keeps beyond plain effects.
+TEST(WriteRichEdit, LibreOfficeReadsListsScriptsAndPictures)
+{
+    QTemporaryDir dir;
+    const QString html =
+        convertWithLibreOffice(dir, QStringLiteral("html:HTML (StarWriter)"), QStringLiteral("html"));
+    if (html.isEmpty())
+        GTEST_SKIP() << "libreoffice is not installed";
+    for (const char *expected : {"<sup>", "<sub>", "<ul>", "<ol start=\"3\">"})
+        EXPECT_TRUE(html.contains(QLatin1String(expected))) << "missing " << expected << " in:\n"
+                                                            << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<img")), 3) << html.toStdString();
 }
 
 } // namespace

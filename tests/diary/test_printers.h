@@ -15,6 +15,12 @@ inline std::ostream &operator<<(std::ostream &os, const CharFormat &f)
        << (f.italic ? " i" : "") << (f.underline ? " ul" : "") << (f.strike ? " strike" : "");
     if (f.colour)
         os << " rgb=" << std::hex << *f.colour << std::dec;
+    if (f.script != Script::Normal)
+        os << (f.script == Script::Super ? " super" : " sub");
+    if (f.raise)
+        os << " raise=" << f.raise;
+    if (f.protect)
+        os << " protect";
     return os << "}";
 }
 
@@ -22,8 +28,15 @@ inline std::ostream &operator<<(std::ostream &os, const Paragraph &p)
 {
     os << "[align=" << int(p.format.alignment) << " li=" << p.format.leftIndent
        << " ri=" << p.format.rightIndent << " fi=" << p.format.firstLineIndent;
-    for (const Run &run : p.runs)
+    if (p.format.list.style != ListStyle::None)
+        os << " list=" << int(p.format.list.style) << "/" << p.format.list.level << "/"
+           << p.format.list.start;
+    for (const Run &run : p.runs) {
         os << " \"" << run.text.toStdString() << "\"" << run.format;
+        if (run.picture)
+            os << "<picture " << int(run.picture->type) << " " << run.picture->data.size() << " bytes "
+               << run.picture->width << "x" << run.picture->height << ">";
+    }
     return os << "]";
 }
 

@@ -26,10 +26,15 @@ void appendText(Paragraph &paragraph, const QString &text, const CharFormat &for
 {
     if (text.isEmpty())
         return;
-    if (!paragraph.runs.isEmpty() && paragraph.runs.last().format == format)
+    if (!paragraph.runs.isEmpty() && paragraph.runs.last().format == format && !paragraph.runs.last().picture)
         paragraph.runs.last().text += text;
     else
-        paragraph.runs.append({text, format});
+        paragraph.runs.append({text, format, std::nullopt});
+}
+
+void appendPicture(Paragraph &paragraph, Picture picture, const CharFormat &format)
+{
+    paragraph.runs.append({QString(QChar::ObjectReplacementCharacter), format, std::move(picture)});
 }
 
 } // namespace orvo::rtf

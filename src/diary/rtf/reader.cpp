@@ -8,6 +8,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace orvo::rtf {
 namespace {
@@ -19,7 +20,16 @@ constexpr int MaxWordLength = 32;
 constexpr int MaxDigits = 10;
 constexpr int MaxUnicodeSkip = 16;
 
-enum class Destination { Text, Skip, FontTable, ColourTable };
+enum class Destination {
+    Text,
+    Skip,
+    FontTable,
+    ColourTable,
+    ListNumbering,     // {\*\pn ...}: the paragraph's bullet or numbering (rich edit, Word 6)
+    ListTable,         // {\*\listtable ...}: the lists paragraphs refer to with \ls (Word 97 and later)
+    ListOverrideTable, // \ls numbers to list ids
+    Picture,
+};
 
 enum class Word {
     Unknown,
@@ -63,12 +73,52 @@ enum class Word {
     LeftIndent,
     RightIndent,
     FirstIndent,
+    // more character format
+    Super,
+    Sub,
+    NoSuperSub,
+    Up,
+    Down,
+    Protect,
+    // bullets and numbering, rich edit style
+    Pn,
+    PnBullet,
+    PnBody,
+    PnLevel,
+    PnStyle,
+    PnStart,
+    // bullets and numbering, list table style
+    ListTableWord,
+    ListOverrideTableWord,
+    List,
+    ListLevel,
+    LevelNumberStyle,
+    LevelStartAt,
+    ListId,
+    ListOverride,
+    ParagraphListLevel,
+    // pictures
+    ShapePicture,
+    Pict,
+    PngBlip,
+    JpegBlip,
+    PictureWidth,
+    PictureHeight,
+    PictureWidthGoal,
+    PictureHeightGoal,
+    PictureScaleX,
+    PictureScaleY,
 };
 
 struct WordInfo {
     Word word;
-    char16_t special = 0; // the character a Special word stands for
+    char16_t special = 0; // the character a Special word stands for, or a PnStyle's ListStyle
 };
+
+constexpr char16_t styleCode(ListStyle style)
+{
+    return static_cast<char16_t>(style);
+}
 
 const QHash<QByteArray, WordInfo> &words()
 {
@@ -98,6 +148,9 @@ const QHash<QByteArray, WordInfo> &words()
             {"uc", {Word::UnicodeSkip}},
             {"b", {Word::Bold}},
             {"i", {Word::Italic}},
+            // Bold and italic of the associated font: other writers mark Chinese text so.
+            {"ab", {Word::Bold}},
+            {"ai", {Word::Italic}},
             {"ul", {Word::Underline}},
             {"ulnone", {Word::UnderlineNone}},
             {"strike", {Word::Strike}},
@@ -113,6 +166,42 @@ const QHash<QByteArray, WordInfo> &words()
             {"li", {Word::LeftIndent}},
             {"ri", {Word::RightIndent}},
             {"fi", {Word::FirstIndent}},
+            {"super", {Word::Super}},
+            {"sub", {Word::Sub}},
+            {"nosupersub", {Word::NoSuperSub}},
+            {"up", {Word::Up}},
+            {"dn", {Word::Down}},
+            {"protect", {Word::Protect}},
+            {"pn", {Word::Pn}},
+            {"pnlvlblt", {Word::PnBullet}},
+            {"pnlvlbody", {Word::PnBody}},
+            {"pnlvl", {Word::PnLevel}},
+            {"pndec", {Word::PnStyle, styleCode(ListStyle::Decimal)}},
+            {"pnlcltr", {Word::PnStyle, styleCode(ListStyle::LowerLetter)}},
+            {"pnucltr", {Word::PnStyle, styleCode(ListStyle::UpperLetter)}},
+            {"pnlcrm", {Word::PnStyle, styleCode(ListStyle::LowerRoman)}},
+            {"pnucrm", {Word::PnStyle, styleCode(ListStyle::UpperRoman)}},
+            {"pnstart", {Word::PnStart}},
+            {"listtable", {Word::ListTableWord}},
+            {"listoverridetable", {Word::ListOverrideTableWord}},
+            {"list", {Word::List}},
+            {"listlevel", {Word::ListLevel}},
+            {"levelnfc", {Word::LevelNumberStyle}},
+            {"levelnfcn", {Word::LevelNumberStyle}},
+            {"levelstartat", {Word::LevelStartAt}},
+            {"listid", {Word::ListId}},
+            {"ls", {Word::ListOverride}},
+            {"ilvl", {Word::ParagraphListLevel}},
+            {"shppict", {Word::ShapePicture}},
+            {"pict", {Word::Pict}},
+            {"pngblip", {Word::PngBlip}},
+            {"jpegblip", {Word::JpegBlip}},
+            {"picw", {Word::PictureWidth}},
+            {"pich", {Word::PictureHeight}},
+            {"picwgoal", {Word::PictureWidthGoal}},
+            {"pichgoal", {Word::PictureHeightGoal}},
+            {"picscalex", {Word::PictureScaleX}},
+            {"picscaley", {Word::PictureScaleY}},
             {"emdash", {Word::Special, 0x2014}},
             {"endash", {Word::Special, 0x2013}},
             {"bullet", {Word::Special, 0x2022}},
@@ -129,58 +218,15 @@ const QHash<QByteArray, WordInfo> &words()
               "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
             t.insert(underline, {Word::Underline});
         // Destinations whose content is not part of the text.
-        for (const char *skipped : {"stylesheet",
-                                    "info",
-                                    "pict",
-                                    "object",
-                                    "objdata",
-                                    "header",
-                                    "headerl",
-                                    "headerr",
-                                    "headerf",
-                                    "footer",
-                                    "footerl",
-                                    "footerr",
-                                    "footerf",
-                                    "footnote",
-                                    "annotation",
-                                    "pntext",
-                                    "pntxta",
-                                    "pntxtb",
-                                    "pn",
-                                    "listtable",
-                                    "listoverridetable",
-                                    "listtext",
-                                    "revtbl",
-                                    "rsidtbl",
-                                    "xmlnstbl",
-                                    "filetbl",
-                                    "themedata",
-                                    "colorschememapping",
-                                    "latentstyles",
-                                    "datastore",
-                                    "fldinst",
-                                    "shppict",
-                                    "nonshppict",
-                                    "shp",
-                                    "shpinst",
-                                    "generator",
-                                    "author",
-                                    "operator",
-                                    "title",
-                                    "subject",
-                                    "keywords",
-                                    "comment",
-                                    "doccomm",
-                                    "company",
-                                    "template",
-                                    "userprops",
-                                    "bkmkstart",
-                                    "bkmkend",
-                                    "atnid",
-                                    "txe",
-                                    "xe",
-                                    "tc"})
+        for (const char *skipped :
+             {"stylesheet",   "info",       "object",   "objdata",    "header",    "headerl",
+              "headerr",      "headerf",    "footer",   "footerl",    "footerr",   "footerf",
+              "footnote",     "annotation", "pntext",   "pntxta",     "pntxtb",    "listtext",
+              "revtbl",       "rsidtbl",    "xmlnstbl", "filetbl",    "themedata", "colorschememapping",
+              "latentstyles", "datastore",  "fldinst",  "nonshppict", "shp",       "shpinst",
+              "generator",    "author",     "operator", "title",      "subject",   "keywords",
+              "comment",      "doccomm",    "company",  "template",   "userprops", "bkmkstart",
+              "bkmkend",      "atnid",      "txe",      "xe",         "tc"})
             t.insert(skipped, {Word::SkipGroup});
         return t;
     }();
@@ -219,17 +265,77 @@ struct GroupState {
     bool underline = false;
     bool strike = false;
     int colour = 0; // index into the colour table; 0 is automatic
+    Script script = Script::Normal;
+    int raise = 0;
+    bool protect = false;
     ParagraphFormat paragraph;
+    int listOverride = 0; // \ls: the list table's list this paragraph belongs to; 0 for none
+    int listLevel = 0;    // \ilvl
     int unicodeSkip = 1;
 
     void resetCharacterFormat()
     {
         font = -1;
         halfPoints = DefaultHalfPoints;
-        bold = italic = underline = strike = false;
+        bold = italic = underline = strike = protect = false;
         colour = 0;
+        script = Script::Normal;
+        raise = 0;
+    }
+    void resetParagraphFormat()
+    {
+        paragraph = {};
+        listOverride = listLevel = 0;
     }
 };
+
+// A \pict group as it is read.
+struct PictureBeingRead {
+    std::optional<PictureType> type; // nothing for kinds the editor cannot show (metafiles, bitmaps)
+    QByteArray hex;
+    QByteArray binary; // data given with \bin instead of hex digits
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int goalWidth = 0; // twips
+    int goalHeight = 0;
+    int scaleX = 100; // percent
+    int scaleY = 100;
+};
+
+// The shown size in twips: the goal size, else the pixels at 96 dots per inch, scaled.
+int shownSize(int goal, int pixels, int scale)
+{
+    const qint64 base = goal > 0 ? goal : qint64(pixels) * 15;
+    return clampPictureSize(int(std::min<qint64>(base * scale / 100, MaxIndent)));
+}
+
+// The list style of a list table level's \levelnfc.
+ListStyle styleOfNumberFormat(int format)
+{
+    switch (format) {
+    case 1:
+        return ListStyle::UpperRoman;
+    case 2:
+        return ListStyle::LowerRoman;
+    case 3:
+        return ListStyle::UpperLetter;
+    case 4:
+        return ListStyle::LowerLetter;
+    case 23:
+        return ListStyle::Bullet;
+    case 255:
+        return ListStyle::None;
+    default:
+        return ListStyle::Decimal;
+    }
+}
+
+// Destinations a "\*" may open that the reader understands.
+bool isKnownOptionalDestination(Word word)
+{
+    return word == Word::Pn || word == Word::ListTableWord || word == Word::ListOverrideTableWord ||
+           word == Word::ShapePicture || word == Word::Pict;
+}
 
 struct FontEntry {
     QString name;
@@ -277,7 +383,13 @@ private:
     void readControl();
     void controlWord(const QByteArray &word, std::optional<int> param);
     void destinationWord(Word word, std::optional<int> param);
+    void listNumberingWord(const WordInfo &info, std::optional<int> param);
+    void listTableWord(Word word, std::optional<int> param);
+    void pictureWord(Word word, std::optional<int> param);
     void textWord(const WordInfo &info, std::optional<int> param);
+    void moreTextWord(Word word, std::optional<int> param);
+    void settleOptionalDestination();
+    void finishPicture();
     void controlSymbol(char c);
     void textByte(char c);
     void appendChars(const QString &chars);
@@ -286,6 +398,7 @@ private:
     void commitFontName();
     void commitColour();
     CharFormat currentCharFormat() const;
+    ParagraphFormat currentParagraphFormat() const;
     int currentCodePage() const;
     int fontIndex() const { return m_state.font < 0 ? m_defaultFont : m_state.font; }
 
@@ -295,6 +408,7 @@ private:
     int m_overflowDepth = 0;
     GroupState m_state;
     int m_fallbackToSkip = 0;
+    bool m_optionalDestination = false; // a "\*" waits for the word that names the destination
 
     QHash<int, FontEntry> m_fonts;
     int m_fontBeingDefined = -1;
@@ -303,6 +417,11 @@ private:
     int m_rgb[3] = {-1, -1, -1};
     int m_defaultFont = 0;
     int m_codePage = DefaultCodePage;
+    QHash<int, QList<ListFormat>> m_listDefinitions; // list id to its levels
+    QList<ListFormat> m_levelsBeingRead;
+    QHash<int, int> m_listOfOverride; // \ls number to list id
+    int m_overrideListId = 0;
+    PictureBeingRead m_picture;
 
     QByteArray m_pendingBytes;
     int m_pendingCodePage = DefaultCodePage;
@@ -344,6 +463,7 @@ Document Reader::run(qsizetype start)
 void Reader::openGroup()
 {
     flush();
+    settleOptionalDestination();
     m_fallbackToSkip = 0;
     if (m_stack.size() >= MaxGroupDepth) {
         ++m_overflowDepth; // deeper groups share their parent's state
@@ -361,11 +481,17 @@ bool Reader::closeGroup()
         --m_overflowDepth;
         return false;
     }
+    m_optionalDestination = false;
     if (m_state.destination == Destination::FontTable)
         commitFontName();
     if (m_stack.isEmpty())
         return true;
-    m_state = m_stack.takeLast();
+    const GroupState closing = std::exchange(m_state, m_stack.takeLast());
+    // A {\*\pn} group describes the paragraph of the group around it.
+    if (closing.destination == Destination::ListNumbering && m_state.destination == Destination::Text)
+        m_state.paragraph.list = closing.paragraph.list;
+    if (closing.destination == Destination::Picture && m_state.destination == Destination::Text)
+        finishPicture();
     return m_stack.isEmpty();
 }
 
@@ -419,13 +545,19 @@ void Reader::controlWord(const QByteArray &word, std::optional<int> param)
     flush();
     const WordInfo info = lookUp(word);
     if (info.word == Word::Bin) {
-        // Binary data of the given length follows; it is never text.
-        const qsizetype length = std::max(0, param.value_or(0));
-        m_pos = std::min(m_in.size(), m_pos + length);
+        // Binary data of the given length follows; it is never text, but may be a picture's data.
+        const qsizetype length = std::min<qsizetype>(std::max(0, param.value_or(0)), m_in.size() - m_pos);
+        if (m_state.destination == Destination::Picture)
+            m_picture.binary.append(m_in.constData() + m_pos, length);
+        m_pos += length;
         return;
     }
     if (m_fallbackToSkip > 0) {
         --m_fallbackToSkip;
+        return;
+    }
+    if (std::exchange(m_optionalDestination, false) && !isKnownOptionalDestination(info.word)) {
+        m_state.destination = Destination::Skip; // an optional destination we do not know
         return;
     }
     switch (m_state.destination) {
@@ -434,6 +566,16 @@ void Reader::controlWord(const QByteArray &word, std::optional<int> param)
     case Destination::FontTable:
     case Destination::ColourTable:
         destinationWord(info.word, param);
+        return;
+    case Destination::ListNumbering:
+        listNumberingWord(info, param);
+        return;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+        listTableWord(info.word, param);
+        return;
+    case Destination::Picture:
+        pictureWord(info.word, param);
         return;
     case Destination::Text:
         textWord(info, param);
@@ -460,6 +602,108 @@ void Reader::destinationWord(Word word, std::optional<int> param)
     const int component = word == Word::Red ? 0 : word == Word::Green ? 1 : word == Word::Blue ? 2 : -1;
     if (component >= 0)
         m_rgb[component] = std::clamp(value, 0, 255);
+}
+
+void Reader::listNumberingWord(const WordInfo &info, std::optional<int> param)
+{
+    ListFormat &list = m_state.paragraph.list;
+    switch (info.word) {
+    case Word::PnBullet:
+        list.style = ListStyle::Bullet;
+        break;
+    case Word::PnBody:
+        list.level = 0;
+        break;
+    case Word::PnLevel:
+        list.level = clampListLevel(param.value_or(1) - 1);
+        break;
+    case Word::PnStyle:
+        list.style = static_cast<ListStyle>(info.special);
+        break;
+    case Word::PnStart:
+        list.start = clampListStart(param.value_or(1));
+        break;
+    case Word::SkipGroup:
+        m_state.destination = Destination::Skip;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::listTableWord(Word word, std::optional<int> param)
+{
+    const int value = param.value_or(0);
+    if (word == Word::SkipGroup) {
+        m_state.destination = Destination::Skip;
+    } else if (m_state.destination == Destination::ListOverrideTable) {
+        if (word == Word::ListId)
+            m_overrideListId = value;
+        else if (word == Word::ListOverride)
+            m_listOfOverride.insert(value, m_overrideListId);
+    } else if (word == Word::List) {
+        m_levelsBeingRead.clear();
+    } else if (word == Word::ListLevel) {
+        if (m_levelsBeingRead.size() <= MaxListLevel)
+            m_levelsBeingRead.append({ListStyle::Decimal, int(m_levelsBeingRead.size()), 1});
+    } else if (word == Word::ListId) {
+        m_listDefinitions.insert(value, m_levelsBeingRead);
+    } else if (!m_levelsBeingRead.isEmpty() && word == Word::LevelNumberStyle) {
+        m_levelsBeingRead.last().style = styleOfNumberFormat(value);
+    } else if (!m_levelsBeingRead.isEmpty() && word == Word::LevelStartAt) {
+        m_levelsBeingRead.last().start = clampListStart(value);
+    }
+}
+
+void Reader::pictureWord(Word word, std::optional<int> param)
+{
+    const int value = std::max(0, param.value_or(0));
+    PictureBeingRead &p = m_picture;
+    switch (word) {
+    case Word::PngBlip:
+        p.type = PictureType::Png;
+        break;
+    case Word::JpegBlip:
+        p.type = PictureType::Jpeg;
+        break;
+    case Word::PictureWidth:
+        p.pixelWidth = value;
+        break;
+    case Word::PictureHeight:
+        p.pixelHeight = value;
+        break;
+    case Word::PictureWidthGoal:
+        p.goalWidth = value;
+        break;
+    case Word::PictureHeightGoal:
+        p.goalHeight = value;
+        break;
+    case Word::PictureScaleX:
+        p.scaleX = value;
+        break;
+    case Word::PictureScaleY:
+        p.scaleY = value;
+        break;
+    case Word::SkipGroup:
+        m_state.destination = Destination::Skip;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::finishPicture()
+{
+    PictureBeingRead p = std::exchange(m_picture, {});
+    const QByteArray data = p.binary.isEmpty() ? QByteArray::fromHex(p.hex) : p.binary;
+    if (!p.type || data.isEmpty())
+        return;
+    flush();
+    m_paragraph.format = currentParagraphFormat();
+    appendPicture(m_paragraph,
+                  {*p.type, data, shownSize(p.goalWidth, p.pixelWidth, p.scaleX),
+                   shownSize(p.goalHeight, p.pixelHeight, p.scaleY)},
+                  currentCharFormat());
 }
 
 void Reader::textWord(const WordInfo &info, std::optional<int> param)
@@ -552,7 +796,7 @@ void Reader::textWord(const WordInfo &info, std::optional<int> param)
         s.resetCharacterFormat();
         break;
     case Word::Pard:
-        s.paragraph = {};
+        s.resetParagraphFormat();
         break;
     case Word::AlignLeft:
         s.paragraph.alignment = Alignment::Left;
@@ -575,6 +819,58 @@ void Reader::textWord(const WordInfo &info, std::optional<int> param)
     case Word::FirstIndent:
         s.paragraph.firstLineIndent = clampIndent(value);
         break;
+    default:
+        moreTextWord(info.word, param);
+        break;
+    }
+}
+
+// Character, list and picture words of the text.
+void Reader::moreTextWord(Word word, std::optional<int> param)
+{
+    const int value = param.value_or(0);
+    GroupState &s = m_state;
+    switch (word) {
+    case Word::Super:
+        s.script = Script::Super;
+        break;
+    case Word::Sub:
+        s.script = Script::Sub;
+        break;
+    case Word::NoSuperSub:
+        s.script = Script::Normal;
+        break;
+    case Word::Up:
+        s.raise = clampRaise(param.value_or(6));
+        break;
+    case Word::Down:
+        s.raise = -clampRaise(param.value_or(6));
+        break;
+    case Word::Protect:
+        s.protect = flagValue(param);
+        break;
+    case Word::Pn:
+        s.destination = Destination::ListNumbering;
+        s.paragraph.list = {ListStyle::Decimal, 0, 1};
+        break;
+    case Word::ListTableWord:
+        s.destination = Destination::ListTable;
+        break;
+    case Word::ListOverrideTableWord:
+        s.destination = Destination::ListOverrideTable;
+        break;
+    case Word::ListOverride:
+        s.listOverride = std::max(value, 0);
+        break;
+    case Word::ParagraphListLevel:
+        s.listLevel = clampListLevel(value);
+        break;
+    case Word::Pict:
+        s.destination = Destination::Picture;
+        m_picture = {};
+        break;
+    default:
+        break; // \shppict holds a \pict to read; the rest is not text
     }
 }
 
@@ -590,9 +886,10 @@ void Reader::controlSymbol(char c)
         return;
     }
     if (c == '*') {
-        m_state.destination = Destination::Skip; // an optional destination we do not know
+        m_optionalDestination = m_state.destination != Destination::Skip;
         return;
     }
+    settleOptionalDestination();
     if (m_state.destination != Destination::Text)
         return;
     switch (c) {
@@ -611,14 +908,28 @@ void Reader::controlSymbol(char c)
     }
 }
 
+void Reader::settleOptionalDestination()
+{
+    if (std::exchange(m_optionalDestination, false))
+        m_state.destination = Destination::Skip;
+}
+
 void Reader::textByte(char c)
 {
     if (m_fallbackToSkip > 0) {
         --m_fallbackToSkip;
         return;
     }
+    settleOptionalDestination();
     switch (m_state.destination) {
     case Destination::Skip:
+    case Destination::ListNumbering:
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+        return;
+    case Destination::Picture:
+        if (hexValue(c) >= 0)
+            m_picture.hex.append(c);
         return;
     case Destination::FontTable:
         if (c == ';')
@@ -650,7 +961,7 @@ void Reader::appendChars(const QString &chars)
     if (m_state.destination != Destination::Text)
         return;
     flush();
-    m_paragraph.format = m_state.paragraph;
+    m_paragraph.format = currentParagraphFormat();
     appendText(m_paragraph, chars, currentCharFormat());
 }
 
@@ -659,7 +970,7 @@ void Reader::endParagraph()
     if (m_state.destination != Destination::Text)
         return;
     flush();
-    m_paragraph.format = m_state.paragraph;
+    m_paragraph.format = currentParagraphFormat();
     m_document.paragraphs.append(std::move(m_paragraph));
     m_paragraph = {};
 }
@@ -670,7 +981,7 @@ void Reader::flush()
         return;
     const QString text = m_decoder.decode(m_pendingCodePage, m_pendingBytes);
     m_pendingBytes.clear();
-    m_paragraph.format = m_state.paragraph;
+    m_paragraph.format = currentParagraphFormat();
     appendText(m_paragraph, text, currentCharFormat());
 }
 
@@ -706,6 +1017,28 @@ CharFormat Reader::currentCharFormat() const
     f.strike = m_state.strike;
     if (m_state.colour > 0 && m_state.colour < m_colours.size())
         f.colour = m_colours[m_state.colour];
+    f.script = m_state.script;
+    f.raise = m_state.raise;
+    f.protect = m_state.protect;
+    return f;
+}
+
+// The paragraph format with a list table's list (\ls, \ilvl) resolved.
+ParagraphFormat Reader::currentParagraphFormat() const
+{
+    ParagraphFormat f = m_state.paragraph;
+    if (m_state.listOverride <= 0)
+        return f;
+    const auto listId = m_listOfOverride.constFind(m_state.listOverride);
+    if (listId == m_listOfOverride.constEnd())
+        return f;
+    const QList<ListFormat> levels = m_listDefinitions.value(*listId);
+    if (levels.isEmpty())
+        return f;
+    f.list = levels[std::min<qsizetype>(m_state.listLevel, levels.size() - 1)];
+    f.list.level = m_state.listLevel;
+    if (f.list.style == ListStyle::None)
+        f.list = {};
     return f;
 }
 

@@ -8,6 +8,9 @@ class QTextDocument;
 
 // The bridge between the RTF model and Qt's rich-text document, the content of
 // a QTextEdit. Indents convert at 15 twips to the pixel (96 dots per inch).
+// Lists become QTextLists (level n at indent n + 1), raised text a baseline
+// offset, pictures QTextImageFormats over image resources of the document that
+// also carry the picture's file bytes, so a save writes them back unchanged.
 namespace orvo::rtf {
 
 // Replaces the content of target with the document (one block per paragraph).

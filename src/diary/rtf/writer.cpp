@@ -2,6 +2,9 @@
 
 #include "diary/rtf/codepages.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace orvo::rtf {
 namespace {
 
@@ -33,7 +36,54 @@ struct WrittenFormat {
     bool underline = false;
     bool strike = false;
     int colour = 0;
+    Script script = Script::Normal;
+    int raise = 0;
+    bool protect = false;
 };
+
+// The text a reader without list support shows before a list item ("3.", "c.", "iii.").
+QByteArray itemNumber(ListStyle style, int number)
+{
+    switch (style) {
+    case ListStyle::LowerLetter:
+    case ListStyle::UpperLetter: {
+        QByteArray letters;
+        for (int n = std::max(number, 1); n > 0; n = (n - 1) / 26)
+            letters.prepend(char('a' + (n - 1) % 26));
+        return (style == ListStyle::UpperLetter ? letters.toUpper() : letters) + '.';
+    }
+    case ListStyle::LowerRoman:
+    case ListStyle::UpperRoman: {
+        static const std::pair<int, const char *> numerals[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QByteArray roman;
+        int n = std::max(number, 1);
+        for (const auto &[value, text] : numerals)
+            for (; n >= value; n -= value)
+                roman += text;
+        return (style == ListStyle::UpperRoman ? roman.toUpper() : roman) + '.';
+    }
+    default:
+        return QByteArray::number(number) + '.';
+    }
+}
+
+const char *numberingWord(ListStyle style)
+{
+    switch (style) {
+    case ListStyle::LowerLetter:
+        return "pnlcltr";
+    case ListStyle::UpperLetter:
+        return "pnucltr";
+    case ListStyle::LowerRoman:
+        return "pnlcrm";
+    case ListStyle::UpperRoman:
+        return "pnucrm";
+    default:
+        return "pndec";
+    }
+}
 
 class Writer {
 public:
@@ -45,7 +95,10 @@ private:
     void collectTables();
     void header();
     void paragraphFormat(const ParagraphFormat &format, bool first);
+    void listNumbering(const ListFormat &list);
+    void listItemText(const ParagraphFormat &format);
     void charFormat(const CharFormat &format, bool first);
+    void picture(const Picture &picture);
     void text(const QString &text, bool allowUnicode);
     void character(char32_t code, QStringView units, bool allowUnicode);
 
@@ -86,6 +139,8 @@ private:
     WrittenFormat m_written;
     GbkEncoder m_gbk;
     ParagraphFormat m_writtenParagraph;
+    ListFormat m_previousList; // of the paragraph before, to number the items
+    int m_itemNumber = 0;
 };
 
 // A font name as the font table can hold it: no ";" (it ends the entry), no
@@ -112,13 +167,17 @@ QByteArray Writer::run()
     bool firstRun = true;
     for (const Paragraph &paragraph : m_document.paragraphs) {
         paragraphFormat(paragraph.format, first);
+        listItemText(paragraph.format);
         first = false;
         for (const Run &run : paragraph.runs) {
-            if (!writesSomething(run.text))
+            if (!run.picture && !writesSomething(run.text))
                 continue;
             charFormat(run.format, firstRun);
             firstRun = false;
-            text(run.text, true);
+            if (run.picture)
+                picture(*run.picture);
+            else
+                text(run.text, true);
         }
         word("par");
         raw("\r\n");
@@ -206,7 +265,60 @@ void Writer::paragraphFormat(const ParagraphFormat &format, bool first)
         word("fi", fi);
     if (first)
         word("lang", LanguageChinese);
+    if (format.list.style != ListStyle::None)
+        listNumbering(format.list);
     m_writtenParagraph = format;
+}
+
+// The list as the rich edit control describes it: {\*\pn ...} after \pard.
+void Writer::listNumbering(const ListFormat &list)
+{
+    const int level = clampListLevel(list.level);
+    raw("{");
+    put("\\*");
+    word("pn");
+    if (level > 0)
+        word("pnlvl", level + 1);
+    else if (list.style != ListStyle::Bullet)
+        word("pnlvlbody");
+    if (list.style == ListStyle::Bullet) {
+        word("pnlvlblt");
+        word("pnf", 0);
+        word("pnindent", 0);
+        raw("{");
+        word("pntxtb");
+        word("bullet");
+        raw("}}");
+        return;
+    }
+    word("pnf", 0);
+    word("pnindent", 0);
+    word("pnstart", clampListStart(list.start));
+    word(numberingWord(list.style));
+    raw("{");
+    word("pntxta");
+    literal('.');
+    raw("}}");
+}
+
+// What a reader that knows no lists shows before the item: {\pntext 2.\tab}.
+void Writer::listItemText(const ParagraphFormat &format)
+{
+    const ListFormat &list = format.list;
+    m_itemNumber = list == m_previousList ? m_itemNumber + 1 : clampListStart(list.start);
+    m_previousList = list;
+    if (list.style == ListStyle::None)
+        return;
+    raw("{");
+    word("pntext");
+    word("f", 0);
+    if (list.style == ListStyle::Bullet)
+        word("bullet");
+    else
+        for (char c : itemNumber(list.style, m_itemNumber))
+            literal(c);
+    word("tab");
+    raw("}");
 }
 
 void Writer::charFormat(const CharFormat &format, bool first)
@@ -217,7 +329,10 @@ void Writer::charFormat(const CharFormat &format, bool first)
                        format.italic,
                        format.underline,
                        format.strike,
-                       colourIndex(format.colour)};
+                       colourIndex(format.colour),
+                       format.script,
+                       clampRaise(format.raise),
+                       format.protect};
     WrittenFormat &was = m_written;
     if (next.colour != was.colour)
         word("cf", next.colour);
@@ -229,11 +344,40 @@ void Writer::charFormat(const CharFormat &format, bool first)
         next.underline ? word("ul") : word("ulnone");
     if (next.strike != was.strike)
         next.strike ? word("strike") : word("strike", 0);
+    if (next.script != was.script)
+        word(next.script == Script::Super ? "super" : next.script == Script::Sub ? "sub" : "nosupersub");
+    if (next.raise != was.raise)
+        next.raise < 0 ? word("dn", -next.raise) : word("up", next.raise);
+    if (next.protect != was.protect)
+        next.protect ? word("protect") : word("protect", 0);
     if (first || next.font != was.font)
         word("f", next.font);
     if (first || next.halfPoints != was.halfPoints)
         word("fs", next.halfPoints);
     was = next;
+}
+
+// A picture as hex data in lines of 128 digits; \picw and \pich give the size
+// in pixels at 96 dots per inch.
+void Writer::picture(const Picture &picture)
+{
+    const int width = clampPictureSize(picture.width);
+    const int height = clampPictureSize(picture.height);
+    raw("{");
+    word("pict");
+    word(picture.type == PictureType::Jpeg ? "jpegblip" : "pngblip");
+    if (width > 0) {
+        word("picw", std::max(1, width / 15));
+        word("picwgoal", width);
+    }
+    if (height > 0) {
+        word("pich", std::max(1, height / 15));
+        word("pichgoal", height);
+    }
+    const QByteArray hex = picture.data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        raw("\r\n" + hex.mid(i, 128));
+    raw("}");
 }
 
 void Writer::text(const QString &text, bool allowUnicode)
