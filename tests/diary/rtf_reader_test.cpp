@@ -142,12 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
 {\pntext\f0\'b7\tab}b\par
 \pard{\pntext\f0 iii.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart3\pnlcrm{\pntxta.}}\fi-360\li360 c\par
 \pard{\*\pn\pnlvl2\pnlvlblt{\pntxtb\'b7}}d\par
+\pard{\*\pn\pnlvlbody\pndec}\ilvl2 e\par
 \pard x\par
 })",
                  {{listItem(360, -360, {ListStyle::Bullet, 0, 1}), {{"a", songti()}}},
                   {listItem(360, -360, {ListStyle::Bullet, 0, 1}), {{"b", songti()}}},
                   {listItem(360, -360, {ListStyle::LowerRoman, 0, 3}), {{"c", songti()}}},
                   {listItem(0, 0, {ListStyle::Bullet, 1, 1}), {{"d", songti()}}},
+                  {listItem(0, 0, {ListStyle::Decimal, 2, 1}), {{"e", songti()}}},
                   {Left, {{"x", songti()}}}}},
         // Lists of Word 97 and later: \ls names a list of the list table, \ilvl its level.
         ReadCase{

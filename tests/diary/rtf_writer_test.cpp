@@ -301,6 +301,7 @@ TEST(WriteRichEdit, LibreOfficeReadsListsScriptsAndPictures)
     for (const char *expected : {"<sup>", "<sub>", "<ul>", "<ol start=\"3\">"})
         EXPECT_TRUE(html.contains(QLatin1String(expected))) << "missing " << expected << " in:\n"
                                                             << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<li>")), 5) << "every list item, the nested ones too";
     EXPECT_EQ(html.count(QStringLiteral("<img")), 3) << html.toStdString();
 }
 

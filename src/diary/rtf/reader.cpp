@@ -1023,12 +1023,16 @@ CharFormat Reader::currentCharFormat() const
     return f;
 }
 
-// The paragraph format with a list table's list (\ls, \ilvl) resolved.
+// The paragraph format with a list table's list (\ls, \ilvl) resolved. Without
+// \ls, \ilvl gives the level of a {\*\pn} list.
 ParagraphFormat Reader::currentParagraphFormat() const
 {
     ParagraphFormat f = m_state.paragraph;
-    if (m_state.listOverride <= 0)
+    if (m_state.listOverride <= 0) {
+        if (m_state.listLevel > 0 && f.list.style != ListStyle::None)
+            f.list.level = m_state.listLevel;
         return f;
+    }
     const auto listId = m_listOfOverride.constFind(m_state.listOverride);
     if (listId == m_listOfOverride.constEnd())
         return f;

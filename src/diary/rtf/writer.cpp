@@ -270,17 +270,14 @@ void Writer::paragraphFormat(const ParagraphFormat &format, bool first)
     m_writtenParagraph = format;
 }
 
-// The list as the rich edit control describes it: {\*\pn ...} after \pard.
+// The list as the rich edit control describes it: {\*\pn ...} after \pard. A
+// nested item's level follows as \ilvl: other readers take \pnlvlN for a
+// heading's number, not a list item.
 void Writer::listNumbering(const ListFormat &list)
 {
-    const int level = clampListLevel(list.level);
     raw("{");
     put("\\*");
     word("pn");
-    if (level > 0)
-        word("pnlvl", level + 1);
-    else if (list.style != ListStyle::Bullet)
-        word("pnlvlbody");
     if (list.style == ListStyle::Bullet) {
         word("pnlvlblt");
         word("pnf", 0);
@@ -289,16 +286,19 @@ void Writer::listNumbering(const ListFormat &list)
         word("pntxtb");
         word("bullet");
         raw("}}");
-        return;
+    } else {
+        word("pnlvlbody");
+        word("pnf", 0);
+        word("pnindent", 0);
+        word("pnstart", clampListStart(list.start));
+        word(numberingWord(list.style));
+        raw("{");
+        word("pntxta");
+        literal('.');
+        raw("}}");
     }
-    word("pnf", 0);
-    word("pnindent", 0);
-    word("pnstart", clampListStart(list.start));
-    word(numberingWord(list.style));
-    raw("{");
-    word("pntxta");
-    literal('.');
-    raw("}}");
+    if (const int level = clampListLevel(list.level))
+        word("ilvl", level);
 }
 
 // What a reader that knows no lists shows before the item: {\pntext 2.\tab}.
