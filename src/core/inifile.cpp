@@ -72,13 +72,24 @@ QByteArray lineText(const QByteArray &file, const Line &line)
     return file.mid(line.start, line.length);
 }
 
+// The first "]" that is a character of its own: the second byte of a GBK
+// character may be 0x5D too, and must not end a section name.
+qsizetype closingBracket(const QByteArray &text)
+{
+    for (qsizetype i = 0; i < text.size(); i += gbk::charLengthAt(text, i)) {
+        if (text[i] == ']')
+            return i;
+    }
+    return -1;
+}
+
 // The section name when the line is a section header.
 std::optional<QByteArray> sectionName(const QByteArray &text)
 {
     const QByteArray t = trimBlanks(text);
     if (!t.startsWith('['))
         return std::nullopt;
-    qsizetype close = t.indexOf(']');
+    qsizetype close = closingBracket(t);
     return trimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
 }
 
