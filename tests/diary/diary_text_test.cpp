@@ -97,6 +97,7 @@ TEST(TextDocumentBridge, WrittenEntriesPassThroughUnchanged)
         "{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}",
         "{\\*\\pn\\pnlvl2\\pnstart4\\pnucrm}",
         "{\\*\\pn\\pnlvlbody\\pndec}",
+        "{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/\"}}{\\fldrslt{link}}}",
         "{\\pict\\pngblip\\picwgoal300 89504e470d0a1a0a0000000d49484452000000040000000308020000003b96399100"
         "00001049444154789c63f8cfc000470c383900f5310bf5357bfb820000000049454e44ae426082}"};
     QRandomGenerator random(20080214);

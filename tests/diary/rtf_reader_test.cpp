@@ -122,7 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
             "SkippedGroups",
             R"({\*\unknown hidden}{\info{\title t}}{\pict\bin3 {}x}{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}\par
 })",
-            {{Left, {{QStringLiteral("link"), songti()}}}}},
+            {{Left, {{QStringLiteral("link"), songtiWith([](CharFormat &f) { f.link = "x"; })}}}}},
+        // Hyperlinks as fields: the result is the text, the instruction its target.
+        ReadCase{
+            "Hyperlinks",
+            R"({\field{\*\fldinst{HYPERLINK "https://example.org/a b" \\o "tip"}}{\fldrslt{\ul\cf1 site}}} {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt top}}{\field{\*\fldinst{HYPERLINK "C:\\\\dir\\\\a\\"b"}}{\fldrslt f}}{\field{\*\fldinst PAGE}{\fldrslt 3}}\par
+})",
+            {{Left,
+              {{"site", songtiWith([](CharFormat &f) {
+                    f.underline = true;
+                    f.colour = rgb(255, 0, 0);
+                    f.link = "https://example.org/a b";
+                })},
+               {" ", songti()},
+               {"top", songtiWith([](CharFormat &f) { f.link = "#top"; })},
+               {"f", songtiWith([](CharFormat &f) { f.link = R"(C:\dir\a"b)"; })},
+               {"3", songti()}}}}},
         ReadCase{"ScriptsRaiseAndProtection",
                  R"(x\super 2\nosupersub H\sub 2\nosupersub O\up6 u\up0\dn4 d\dn0\protect p\protect0\par
 })",

@@ -89,7 +89,16 @@ Document richDocument()
           {QStringLiteral("2"), formatWith([](CharFormat &f) { f.script = Script::Sub; })},
           {QStringLiteral("up"), formatWith([](CharFormat &f) { f.raise = 6; })},
           {QStringLiteral("down"), formatWith([](CharFormat &f) { f.raise = -3; })},
-          {QStringLiteral("保护"), formatWith([](CharFormat &f) { f.protect = true; })}}},
+          {QStringLiteral("保护"), formatWith([](CharFormat &f) { f.protect = true; })},
+          {QStringLiteral("链接"),
+           formatWith([](CharFormat &f) { f.link = QStringLiteral("https://example.org/diary"); })},
+          {QStringLiteral("粗"), formatWith([](CharFormat &f) {
+               f.link = QStringLiteral("https://example.org/diary");
+               f.bold = true;
+           })},
+          {QStringLiteral("here"), formatWith([](CharFormat &f) { f.link = QStringLiteral("#日记"); })},
+          {QStringLiteral("C"), formatWith([](CharFormat &f) { f.link = QStringLiteral(R"(C:\a"b)"); })},
+          {QStringLiteral(" after"), format(18)}}},
         {listItem(ListStyle::Bullet), {{QStringLiteral("项目"), format(18)}}},
         {listItem(ListStyle::Bullet, 1), {{QStringLiteral("nested"), format(18)}}},
         {listItem(ListStyle::Bullet), {{QStringLiteral("again"), format(18)}}},
@@ -298,7 +307,8 @@ TEST(WriteRichEdit, LibreOfficeReadsListsScriptsAndPictures)
         convertWithLibreOffice(dir, QStringLiteral("html:HTML (StarWriter)"), QStringLiteral("html"));
     if (html.isEmpty())
         GTEST_SKIP() << "libreoffice is not installed";
-    for (const char *expected : {"<sup>", "<sub>", "<ul>", "<ol start=\"3\">"})
+    for (const char *expected :
+         {"<sup>", "<sub>", "<ul>", "<ol start=\"3\">", "<a href=\"https://example.org/diary\">"})
         EXPECT_TRUE(html.contains(QLatin1String(expected))) << "missing " << expected << " in:\n"
                                                             << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("<li>")), 5) << "every list item, the nested ones too";

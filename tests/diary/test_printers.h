@@ -21,6 +21,8 @@ inline std::ostream &operator<<(std::ostream &os, const CharFormat &f)
         os << " raise=" << f.raise;
     if (f.protect)
         os << " protect";
+    if (!f.link.isEmpty())
+        os << " link=" << f.link.toStdString();
     return os << "}";
 }
 

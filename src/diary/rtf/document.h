@@ -45,6 +45,7 @@ struct CharFormat {
     Script script = Script::Normal;
     int raise = 0;        // half points above the baseline, below when negative (\up, \dn)
     bool protect = false; // the rich edit control refuses to change protected text
+    QString link;         // a hyperlink's target ("#name" for a place in the document); empty for none
 
     bool operator==(const CharFormat &) const = default;
 };

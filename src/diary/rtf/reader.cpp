@@ -19,6 +19,7 @@ constexpr int MaxGroupDepth = 256;
 constexpr int MaxWordLength = 32;
 constexpr int MaxDigits = 10;
 constexpr int MaxUnicodeSkip = 16;
+constexpr int MaxFieldInstruction = 4096;
 
 enum class Destination {
     Text,
@@ -29,6 +30,7 @@ enum class Destination {
     ListTable,         // {\*\listtable ...}: the lists paragraphs refer to with \ls (Word 97 and later)
     ListOverrideTable, // \ls numbers to list ids
     Picture,
+    FieldInstruction, // {\*\fldinst ...}: what a field is, here a hyperlink's target
 };
 
 enum class Word {
@@ -97,6 +99,10 @@ enum class Word {
     ListId,
     ListOverride,
     ParagraphListLevel,
+    // fields
+    Field,
+    FieldInstructionWord,
+    FieldResult,
     // pictures
     ShapePicture,
     Pict,
@@ -194,6 +200,9 @@ const QHash<QByteArray, WordInfo> &words()
             {"ilvl", {Word::ParagraphListLevel}},
             {"shppict", {Word::ShapePicture}},
             {"pict", {Word::Pict}},
+            {"field", {Word::Field}},
+            {"fldinst", {Word::FieldInstructionWord}},
+            {"fldrslt", {Word::FieldResult}},
             {"pngblip", {Word::PngBlip}},
             {"jpegblip", {Word::JpegBlip}},
             {"picw", {Word::PictureWidth}},
@@ -219,14 +228,14 @@ const QHash<QByteArray, WordInfo> &words()
             t.insert(underline, {Word::Underline});
         // Destinations whose content is not part of the text.
         for (const char *skipped :
-             {"stylesheet",   "info",       "object",   "objdata",    "header",    "headerl",
-              "headerr",      "headerf",    "footer",   "footerl",    "footerr",   "footerf",
-              "footnote",     "annotation", "pntext",   "pntxta",     "pntxtb",    "listtext",
-              "revtbl",       "rsidtbl",    "xmlnstbl", "filetbl",    "themedata", "colorschememapping",
-              "latentstyles", "datastore",  "fldinst",  "nonshppict", "shp",       "shpinst",
-              "generator",    "author",     "operator", "title",      "subject",   "keywords",
-              "comment",      "doccomm",    "company",  "template",   "userprops", "bkmkstart",
-              "bkmkend",      "atnid",      "txe",      "xe",         "tc"})
+             {"stylesheet",   "info",       "object",     "objdata",   "header",    "headerl",
+              "headerr",      "headerf",    "footer",     "footerl",   "footerr",   "footerf",
+              "footnote",     "annotation", "pntext",     "pntxta",    "pntxtb",    "listtext",
+              "revtbl",       "rsidtbl",    "xmlnstbl",   "filetbl",   "themedata", "colorschememapping",
+              "latentstyles", "datastore",  "nonshppict", "shp",       "shpinst",   "generator",
+              "author",       "operator",   "title",      "subject",   "keywords",  "comment",
+              "doccomm",      "company",    "template",   "userprops", "bkmkstart", "bkmkend",
+              "atnid",        "txe",        "xe",         "tc"})
             t.insert(skipped, {Word::SkipGroup});
         return t;
     }();
@@ -268,6 +277,7 @@ struct GroupState {
     Script script = Script::Normal;
     int raise = 0;
     bool protect = false;
+    QString link; // inside a hyperlink field's result
     ParagraphFormat paragraph;
     int listOverride = 0; // \ls: the list table's list this paragraph belongs to; 0 for none
     int listLevel = 0;    // \ilvl
@@ -334,7 +344,55 @@ ListStyle styleOfNumberFormat(int format)
 bool isKnownOptionalDestination(Word word)
 {
     return word == Word::Pn || word == Word::ListTableWord || word == Word::ListOverrideTableWord ||
-           word == Word::ShapePicture || word == Word::Pict;
+           word == Word::ShapePicture || word == Word::Pict || word == Word::FieldInstructionWord;
+}
+
+// A field instruction's words; a quoted argument is one word, "\x" inside it is x.
+QStringList fieldWords(const QString &instruction)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool inWord = false;
+    for (qsizetype i = 0; i < instruction.size(); ++i) {
+        const QChar c = instruction[i];
+        if (quoted && c == u'\\' && i + 1 < instruction.size()) {
+            word += instruction[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && c.isSpace()) {
+            if (inWord)
+                words.append(std::exchange(word, {}));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+// The target of a HYPERLINK field, "#name" for a place in the document (\l);
+// empty for other fields.
+QString linkOfField(const QString &instruction)
+{
+    const QStringList words = fieldWords(instruction);
+    if (words.isEmpty() || words[0].compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString target;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &word = words[i];
+        if (word == QLatin1String("\\l") && i + 1 < words.size())
+            return u'#' + words[i + 1];
+        if (word == QLatin1String("\\o") || word == QLatin1String("\\t"))
+            ++i; // a tip or a target frame
+        else if (!word.startsWith(u'\\') && target.isEmpty())
+            target = word;
+    }
+    return target;
 }
 
 struct FontEntry {
@@ -422,6 +480,8 @@ private:
     QHash<int, int> m_listOfOverride; // \ls number to list id
     int m_overrideListId = 0;
     PictureBeingRead m_picture;
+    QByteArray m_fieldInstruction;
+    QString m_fieldLink; // of the field being read
 
     QByteArray m_pendingBytes;
     int m_pendingCodePage = DefaultCodePage;
@@ -492,6 +552,9 @@ bool Reader::closeGroup()
         m_state.paragraph.list = closing.paragraph.list;
     if (closing.destination == Destination::Picture && m_state.destination == Destination::Text)
         finishPicture();
+    if (closing.destination == Destination::FieldInstruction &&
+        m_state.destination != Destination::FieldInstruction)
+        m_fieldLink = linkOfField(m_decoder.decode(currentCodePage(), std::exchange(m_fieldInstruction, {})));
     return m_stack.isEmpty();
 }
 
@@ -576,6 +639,8 @@ void Reader::controlWord(const QByteArray &word, std::optional<int> param)
         return;
     case Destination::Picture:
         pictureWord(info.word, param);
+        return;
+    case Destination::FieldInstruction:
         return;
     case Destination::Text:
         textWord(info, param);
@@ -869,6 +934,16 @@ void Reader::moreTextWord(Word word, std::optional<int> param)
         s.destination = Destination::Picture;
         m_picture = {};
         break;
+    case Word::Field:
+        m_fieldLink.clear();
+        break;
+    case Word::FieldInstructionWord:
+        s.destination = Destination::FieldInstruction;
+        m_fieldInstruction.clear();
+        break;
+    case Word::FieldResult:
+        s.link = m_fieldLink;
+        break;
     default:
         break; // \shppict holds a \pict to read; the rest is not text
     }
@@ -930,6 +1005,10 @@ void Reader::textByte(char c)
     case Destination::Picture:
         if (hexValue(c) >= 0)
             m_picture.hex.append(c);
+        return;
+    case Destination::FieldInstruction:
+        if (m_fieldInstruction.size() < MaxFieldInstruction)
+            m_fieldInstruction.append(c);
         return;
     case Destination::FontTable:
         if (c == ';')
@@ -1020,6 +1099,7 @@ CharFormat Reader::currentCharFormat() const
     f.script = m_state.script;
     f.raise = m_state.raise;
     f.protect = m_state.protect;
+    f.link = m_state.link;
     return f;
 }
 

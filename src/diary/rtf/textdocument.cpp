@@ -40,6 +40,10 @@ QTextCharFormat toQt(const CharFormat &format)
         f.setBaselineOffset(raise * 100.0 / clampHalfPoints(format.halfPoints));
     if (format.protect)
         f.setProperty(ProtectedProperty, true);
+    if (!format.link.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(format.link);
+    }
     return f;
 }
 
@@ -149,6 +153,8 @@ CharFormat fromQt(const QTextCharFormat &f, double defaultPointSize)
         format.script = Script::Sub;
     format.raise = clampRaise(qRound(f.baselineOffset() * format.halfPoints / 100.0));
     format.protect = f.boolProperty(ProtectedProperty);
+    if (f.isAnchor())
+        format.link = f.anchorHref();
     return format;
 }
 

@@ -99,6 +99,8 @@ private:
     void listItemText(const ParagraphFormat &format);
     void charFormat(const CharFormat &format, bool first);
     void picture(const Picture &picture);
+    void openLink(const QString &link);
+    void closeLink();
     void text(const QString &text, bool allowUnicode);
     void character(char32_t code, QStringView units, bool allowUnicode);
 
@@ -141,6 +143,8 @@ private:
     ParagraphFormat m_writtenParagraph;
     ListFormat m_previousList; // of the paragraph before, to number the items
     int m_itemNumber = 0;
+    QString m_openLink;
+    WrittenFormat m_formatBeforeLink; // the field's groups end the formats set inside
 };
 
 // A font name as the font table can hold it: no ";" (it ends the entry), no
@@ -172,6 +176,10 @@ QByteArray Writer::run()
         for (const Run &run : paragraph.runs) {
             if (!run.picture && !writesSomething(run.text))
                 continue;
+            if (run.format.link != m_openLink) {
+                closeLink();
+                openLink(run.format.link);
+            }
             charFormat(run.format, firstRun);
             firstRun = false;
             if (run.picture)
@@ -179,6 +187,7 @@ QByteArray Writer::run()
             else
                 text(run.text, true);
         }
+        closeLink();
         word("par");
         raw("\r\n");
     }
@@ -378,6 +387,36 @@ void Writer::picture(const Picture &picture)
     for (qsizetype i = 0; i < hex.size(); i += 128)
         raw("\r\n" + hex.mid(i, 128));
     raw("}");
+}
+
+// A hyperlink as a field: {\field{\*\fldinst{HYPERLINK "target"}}{\fldrslt{text}}}.
+void Writer::openLink(const QString &link)
+{
+    if (link.isEmpty())
+        return;
+    QString target = link.startsWith(u'#') ? link.mid(1) : link;
+    target.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    raw("{");
+    word("field");
+    raw("{");
+    put("\\*");
+    word("fldinst");
+    raw("{");
+    text(QLatin1String(link.startsWith(u'#') ? "HYPERLINK \\l \"" : "HYPERLINK \"") + target + u'"', true);
+    raw("}}{");
+    word("fldrslt");
+    raw("{");
+    m_openLink = link;
+    m_formatBeforeLink = m_written;
+}
+
+void Writer::closeLink()
+{
+    if (m_openLink.isEmpty())
+        return;
+    raw("}}}");
+    m_openLink.clear();
+    m_written = m_formatBeforeLink;
 }
 
 void Writer::text(const QString &text, bool allowUnicode)
