@@ -1,3 +1,7 @@
+include(GNUInstallDirs)
+# Where installed modules live; the program looks there after its own folder.
+set(ORVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvo/modules)
+
 # orvo_logic(name SOURCES ... LIBS ...): a subsystem's toolkit-free logic (Qt Core/Network at most).
 function(orvo_logic name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -22,6 +26,11 @@ function(orvo_test name)
   cmake_parse_arguments(A "GUI;XVFB;SERVICES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orvo_common GTest::gtest GTest::gmock ${A_LIBS})
+  # Tests find the modules in the build's module folder.
+  get_property(modules GLOBAL PROPERTY ORVO_MODULES)
+  if(modules)
+    add_dependencies(${name} ${modules})
+  endif()
   if(A_GUI OR A_XVFB)
     target_link_libraries(${name} PRIVATE orvo_test_main_gui)
   else()
@@ -53,7 +62,7 @@ function(orvo_test name)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+    ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared;ORVO_MODULE_PATH=${CMAKE_BINARY_DIR}/run/modules")
 endfunction()
 
 # Sanitizer flags for every target of the tree, set before any target exists.
@@ -73,3 +82,15 @@ macro(orvo_sanitizers)
     add_link_options(-fsanitize=address,undefined)
   endif()
 endmacro()
+
+# orvo_module(name SOURCES ... LIBS ...): a feature that needs a heavy library,
+#   built as a Qt plugin in run/modules and loaded with orvo::loadModule when
+#   the feature is first used, so the library stays out of the program's start.
+function(orvo_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE orvo_common Qt6::Core ${A_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run/modules)
+  install(TARGETS ${name} LIBRARY DESTINATION ${ORVO_MODULE_INSTALL_DIR})
+  set_property(GLOBAL APPEND PROPERTY ORVO_MODULES ${name})
+endfunction()

@@ -1,14 +1,25 @@
 #include "app/autostart.h"
 #include "app/sidebarwindow.h"
 #include "calendar/calendartool.h"
-#include "diary/diarytool.h"
-#include "launcher/launchertool.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
+#include "diary/diarytool.h"
+#include "launcher/launchertool.h"
 #include "ui/bringtofront.h"
 
 #include <QApplication>
 #include <QIcon>
+
+namespace {
+
+// Every tool the sidebar hosts, in the order they install themselves.
+constexpr orvo::ToolInstaller Tools[] = {
+    orvo::launcher::installLauncherTool,
+    orvo::calendar::installCalendarTool,
+    orvo::diary::installDiaryTool,
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,9 +35,8 @@ int main(int argc, char **argv)
 
     orvo::launcher::installLauncherTrees(); // the sidebar fills its trees while it is created
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
-    orvo::launcher::installLauncherTool(sidebar);
-    orvo::calendar::installCalendarTool(sidebar);
-    orvo::diary::installDiaryTool(sidebar);
+    for (orvo::ToolInstaller install : Tools)
+        install(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
     return QApplication::exec();

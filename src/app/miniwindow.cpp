@@ -28,16 +28,19 @@ MiniWindow::MiniWindow(QWidget *parent) : QWidget(parent), m_ui(std::make_unique
 
     auto *wait = new QMovie(QStringLiteral(":/shell/wait.gif"), QByteArray(), this);
     m_ui->图片框_等待->setMovie(wait);
-    wait->start();
     m_ui->图片框_等待->hide();
+    // The animation runs only while it can be seen; an idle program sleeps.
+    m_ui->图片框_等待->installEventFilter(this);
     ui::setBusyPicture(m_ui->图片框_等待);
 
     const QImage face = QIcon(QString::fromLatin1(FacePicture)).pixmap(size()).toImage();
     setMask(ui::regionFromPicture(face, size()));
 
     WriteSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1"));
-    const int x = static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("横向位置"), QStringLiteral("5"))));
-    const int y = static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("纵向位置"), QStringLiteral("5"))));
+    const int x =
+        static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("横向位置"), QStringLiteral("5"))));
+    const int y =
+        static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("纵向位置"), QStringLiteral("5"))));
     move(x, y);
     // The move above happens before the window exists on screen; record it as
     // every later move is recorded.
@@ -48,15 +51,33 @@ MiniWindow::MiniWindow(QWidget *parent) : QWidget(parent), m_ui(std::make_unique
     m_ui->气球提示框1->setToolTip(balloonText());
 }
 
-MiniWindow::~MiniWindow() { ui::setBusyPicture(nullptr); }
+MiniWindow::~MiniWindow()
+{
+    ui::setBusyPicture(nullptr);
+}
 
-QString MiniWindow::balloonText() const { return QStringLiteral("Orvo超级工具箱*随手可及的工具"); }
+QString MiniWindow::balloonText() const
+{
+    return QStringLiteral("Orvo超级工具箱*随手可及的工具");
+}
 
 void MiniWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     WriteSetting(1, QStringLiteral("横向位置"), QString::number(x()));
     WriteSetting(1, QStringLiteral("纵向位置"), QString::number(y()));
+}
+
+bool MiniWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->图片框_等待) {
+        QMovie *wait = m_ui->图片框_等待->movie();
+        if (event->type() == QEvent::Show && wait)
+            wait->start();
+        else if (event->type() == QEvent::Hide && wait)
+            wait->stop();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MiniWindow::mouseDoubleClickEvent(QMouseEvent *event)

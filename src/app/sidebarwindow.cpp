@@ -21,9 +21,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QToolButton>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QWindow>
 
 namespace orvo {
@@ -36,7 +36,10 @@ struct Hotspot {
     const char *hint;
 };
 // Hotspots 1 to 5: the panel each shows (0: the about window) and its hint.
-const Hotspot Hotspots[] = {{1, "快速启动工具 :::"}, {3, "网络工具 :::"}, {4, "电脑工具 :::"}, {2, "常用工具 :::"},
+const Hotspot Hotspots[] = {{1, "快速启动工具 :::"},
+                            {3, "网络工具 :::"},
+                            {4, "电脑工具 :::"},
+                            {2, "常用工具 :::"},
                             {0, "关于Orvo :::"}};
 } // namespace
 
@@ -46,12 +49,6 @@ struct SidebarWindow::ScrollParts {
     QWidget *viewport;
     QWidget *content;
 };
-
-std::function<void(SidebarWindow &)> &SidebarWindow::launchTreeFiller()
-{
-    static std::function<void(SidebarWindow &)> filler;
-    return filler;
-}
 
 SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
@@ -76,10 +73,23 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     runCreatedHandler();
 }
 
-SidebarWindow::~SidebarWindow() { delete m_mini.data(); }
+SidebarWindow::~SidebarWindow()
+{
+    delete m_mini.data();
+}
 
-QTreeWidget *SidebarWindow::quickLaunchTree() const { return m_ui->树型框_快速启动; }
-QTreeWidget *SidebarWindow::commonToolsTree() const { return m_ui->树型框_常规启动; }
+QTreeWidget *SidebarWindow::quickLaunchTree() const
+{
+    return m_ui->树型框_快速启动;
+}
+QTreeWidget *SidebarWindow::commonToolsTree() const
+{
+    return m_ui->树型框_常规启动;
+}
+QAbstractButton *SidebarWindow::runProgramButton() const
+{
+    return m_ui->按钮_运行程序;
+}
 
 void SidebarWindow::runCreatedHandler()
 {
@@ -138,14 +148,17 @@ void SidebarWindow::setUpRouting()
     ToolRouter::ToolEntry login;
     // The login window hands over to the disk or the mailer; it brings the
     // sidebar back only when neither of them is open.
-    login.closeRuleApplies = [this] { return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender); };
+    login.closeRuleApplies = [this] {
+        return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender);
+    };
     m_router->define(Tool::Login, login);
 }
 
 void SidebarWindow::connectControls()
 {
     auto &ui = *m_ui;
-    ui::PictureButton *hotspots[] = {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5};
+    ui::PictureButton *hotspots[] = {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4,
+                                     ui.热点按钮_5};
     for (int i = 0; i < 5; ++i) {
         ui::PictureButton *button = hotspots[i];
         const Hotspot spot = Hotspots[i];
@@ -162,10 +175,14 @@ void SidebarWindow::connectControls()
     connect(ui.图形按钮_关闭窗口, &QAbstractButton::clicked, this, [] { ExitProgram(); });
 
     const std::pair<ui::PictureButton *, Tool> toolButtons[] = {
-        {ui.图形按钮_riRe, Tool::Login},          {ui.图形按钮_dede, Tool::Login},
-        {ui.图形按钮_全能搜索, Tool::WebSearch},  {ui.图形按钮_天气预报, Tool::Weather},
-        {ui.图形按钮_进程管理器, Tool::ProcessManager}, {ui.图形按钮_光驱小管家, Tool::CdDrive},
-        {ui.图形按钮_亲密日记薄, Tool::Diary},    {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
+        {ui.图形按钮_riRe, Tool::Login},
+        {ui.图形按钮_dede, Tool::Login},
+        {ui.图形按钮_全能搜索, Tool::WebSearch},
+        {ui.图形按钮_天气预报, Tool::Weather},
+        {ui.图形按钮_进程管理器, Tool::ProcessManager},
+        {ui.图形按钮_光驱小管家, Tool::CdDrive},
+        {ui.图形按钮_亲密日记薄, Tool::Diary},
+        {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
         {ui.图形按钮_注册表备份专家, Tool::RegistryBackup}};
     for (auto [button, tool] : toolButtons) {
         connect(button, &QAbstractButton::clicked, this, [this, button, tool] {
@@ -203,30 +220,32 @@ void SidebarWindow::connectControls()
     connect(ui.按钮_全部收拢, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::collapseAll);
 
     // Scroll thumbs and tracks.
-    connect(ui.图形按钮_模拟滚动条1, &QAbstractButton::pressed, this, [this] { pressThumb(1, QCursor::pos().y()); });
-    connect(ui.图形按钮_模拟滚动条2, &QAbstractButton::pressed, this, [this] { pressThumb(3, QCursor::pos().y()); });
-    connect(ui.图形按钮_模拟滚动条1, &QAbstractButton::released, this, &SidebarWindow::releaseThumb);
-    connect(ui.图形按钮_模拟滚动条2, &QAbstractButton::released, this, &SidebarWindow::releaseThumb);
+    // The thumbs' presses and releases arrive through the event filter: a
+    // button also says "released" when a held pointer merely slips off it.
 
-    for (QWidget *w : {static_cast<QWidget *>(ui.标签_背景_滚动条1), static_cast<QWidget *>(ui.标签_背景_滚动条2),
-                       static_cast<QWidget *>(ui.标签_窗口缩放控制), static_cast<QWidget *>(ui.透明标签2),
-                       static_cast<QWidget *>(ui.标签_背景), static_cast<QWidget *>(ui.标签_超级工具图),
-                       static_cast<QWidget *>(ui.图形按钮_模拟滚动条1), static_cast<QWidget *>(ui.图形按钮_模拟滚动条2)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui.标签_背景_滚动条1), static_cast<QWidget *>(ui.标签_背景_滚动条2),
+          static_cast<QWidget *>(ui.标签_窗口缩放控制), static_cast<QWidget *>(ui.透明标签2),
+          static_cast<QWidget *>(ui.标签_背景), static_cast<QWidget *>(ui.标签_超级工具图),
+          static_cast<QWidget *>(ui.图形按钮_模拟滚动条1), static_cast<QWidget *>(ui.图形按钮_模拟滚动条2)}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
     ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString treeStyle = QStringLiteral(
-        "QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid rgba(160, 210, 255, 70);"
-        " border-radius: 6px; padding: 2px; }"
-        "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
-        "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
+    const QString treeStyle =
+        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
+                       "rgba(160, 210, 255, 70);"
+                       " border-radius: 6px; padding: 2px; }"
+                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
+                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
     ui.树型框_快速启动->setStyleSheet(treeStyle);
     ui.树型框_常规启动->setStyleSheet(treeStyle);
     ui.按钮_常用工具设置->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); border-radius: 6px;"
+        "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
+        "border-radius: 6px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2bb5c4, stop:1 #16788f); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 #1d8ea6); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 "
+        "#1d8ea6); }"
         "QPushButton:pressed { background: #136a7f; }"));
     ui.标签_说明显示->setStyleSheet(QStringLiteral("color: #e6f2ff;"));
 }
@@ -239,10 +258,10 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     if (hotspot)
         hotspot->setNormalPicture(hotspot->hotPicture());
 
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开,
-                                                       ui.按钮_全部收拢, ui.树型框_快速启动, ui.外形框_超级工具显示区,
-                                                       ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具,
-                                                       ui.树型框_常规启动, ui.按钮_常用工具设置})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动,
+             ui.外形框_超级工具显示区, ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具,
+             ui.树型框_常规启动, ui.按钮_常用工具设置})
         w->hide();
     for (QWidget *w : {ui.外形框_超级工具显示区, ui.外形框_超级网络工具, ui.外形框_超级电脑工具})
         w->setEnabled(false);
@@ -256,7 +275,7 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     };
     const auto banner = [&](const char *name) {
         ui.标签_超级工具图->setPixmap(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)))
-                                        .pixmap(ui.标签_超级工具图->size()));
+                                          .pixmap(ui.标签_超级工具图->size()));
     };
     const auto resetScroll = [this](int which) {
         const ScrollParts parts = scrollParts(which);
@@ -265,7 +284,8 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     };
     switch (panel) {
     case 1:
-        showEnabled({ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动});
+        showEnabled(
+            {ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动});
         break;
     case 2:
         showEnabled({ui.外形框_超级工具显示区, ui.树型框_常规启动, ui.标签_超级工具图, ui.按钮_常用工具设置});
@@ -285,16 +305,18 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     default:
         return;
     }
-    ui.标签_标题显示->setStyleSheet(QStringLiteral(
-        "QLabel { border-image: url(:/shell/title.svg); color: #ffffff; font-weight: bold; font-size: 14px; }"));
+    ui.标签_标题显示->setStyleSheet(QStringLiteral("QLabel { border-image: url(:/shell/title.svg); color: "
+                                                   "#ffffff; font-weight: bold; font-size: 14px; }"));
 }
 
 SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const
 {
     auto &ui = *m_ui;
     if (which == 1)
-        return {ui.图形按钮_模拟滚动条1, ui.外形框_超级网络工具, ui.外形框_超级网络工具背景, ui.外形框_超级网络工具背景2};
-    return {ui.图形按钮_模拟滚动条2, ui.外形框_超级电脑工具, ui.外形框_超级网络工具背景3, ui.外形框_超级网络工具背景1};
+        return {ui.图形按钮_模拟滚动条1, ui.外形框_超级网络工具, ui.外形框_超级网络工具背景,
+                ui.外形框_超级网络工具背景2};
+    return {ui.图形按钮_模拟滚动条2, ui.外形框_超级电脑工具, ui.外形框_超级网络工具背景3,
+            ui.外形框_超级网络工具背景1};
 }
 
 void SidebarWindow::pressThumb(int which, int mouseY)
@@ -316,16 +338,22 @@ void SidebarWindow::pressTrack(int which)
     m_scrollTimer.start(100);
 }
 
-void SidebarWindow::releaseThumb() { appState().ScrollDragging = false; }
+void SidebarWindow::releaseThumb()
+{
+    appState().ScrollDragging = false;
+}
 
-void SidebarWindow::releaseTrack() { m_scrollTimer.stop(); }
+void SidebarWindow::releaseTrack()
+{
+    m_scrollTimer.stop();
+}
 
 void SidebarWindow::scrollTick(int mouseY)
 {
     AppState &st = appState();
     const ScrollParts parts = scrollParts(st.ActiveScrollBar == 1 ? 1 : 3);
-    st.ScrollDrag.ThumbOffset =
-        sidebar::thumbOffsetFor(mouseY, mapToGlobal(QPoint(0, 0)).y(), parts.panel->y(), st.ScrollDrag.GrabOffset);
+    st.ScrollDrag.ThumbOffset = sidebar::thumbOffsetFor(mouseY, mapToGlobal(QPoint(0, 0)).y(),
+                                                        parts.panel->y(), st.ScrollDrag.GrabOffset);
     const int thumbTop = sidebar::thumbTopFor(st.ScrollDrag.ThumbOffset);
     parts.thumb->move(parts.thumb->x(), thumbTop);
     parts.content->move(parts.content->x(),
@@ -340,8 +368,9 @@ void SidebarWindow::updateDragSwitch(QObject *hovered)
     bool on = false;
     if (hovered == this || hovered == ui.标签_背景 || hovered == ui.标签_超级工具图)
         on = true;
-    else if (hovered == ui.图形按钮_模拟滚动条1 || hovered == ui.图形按钮_模拟滚动条2 || hovered == ui.标签_背景_滚动条2 ||
-             hovered == ui.标签_窗口缩放控制 || hovered == ui.透明标签2 || hovered == ui.标签_背景_滚动条1)
+    else if (hovered == ui.图形按钮_模拟滚动条1 || hovered == ui.图形按钮_模拟滚动条2 ||
+             hovered == ui.标签_背景_滚动条2 || hovered == ui.标签_窗口缩放控制 || hovered == ui.透明标签2 ||
+             hovered == ui.标签_背景_滚动条1)
         on = false;
     else
         return;
@@ -357,8 +386,10 @@ void SidebarWindow::mouseMoveEvent(QMouseEvent *event)
 
 bool SidebarWindow::handleGripPress(QObject *watched, QEvent *event)
 {
-    auto *mouse = static_cast<QMouseEvent *>(event);
     if (watched != m_ui->标签_窗口缩放控制 && watched != m_ui->透明标签2)
+        return false;
+    const auto *mouse = dynamic_cast<QMouseEvent *>(event);
+    if (!mouse)
         return false;
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         // The window manager's own sizing by the bottom edge; by hand without one.
@@ -378,9 +409,45 @@ bool SidebarWindow::handleGripPress(QObject *watched, QEvent *event)
     return false;
 }
 
-bool SidebarWindow::eventFilter(QObject *watched, QEvent *event)
+// A thumb held with the left button drags until the button really comes up,
+// wherever the pointer has gone meanwhile.
+bool SidebarWindow::handleThumbButton(QObject *watched, QEvent *event)
 {
     auto &ui = *m_ui;
+    if (watched != ui.图形按钮_模拟滚动条1 && watched != ui.图形按钮_模拟滚动条2)
+        return false;
+    const auto *mouse = dynamic_cast<QMouseEvent *>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        pressThumb(watched == ui.图形按钮_模拟滚动条1 ? 1 : 3, mouse->globalPosition().toPoint().y());
+    else if (event->type() == QEvent::MouseButtonRelease)
+        releaseThumb();
+    return false; // the button still draws itself pressed and released
+}
+
+bool SidebarWindow::handleTrackButton(QObject *watched, QEvent *event)
+{
+    auto &ui = *m_ui;
+    if (watched != ui.标签_背景_滚动条1 && watched != ui.标签_背景_滚动条2)
+        return false;
+    const auto *mouse = dynamic_cast<QMouseEvent *>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return false;
+    const int which = watched == ui.标签_背景_滚动条2 ? 1 : 3;
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressTrack(which);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        releaseTrack();
+        return true;
+    }
+    return false;
+}
+
+bool SidebarWindow::eventFilter(QObject *watched, QEvent *event)
+{
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::Enter:
@@ -389,20 +456,9 @@ bool SidebarWindow::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    if (handleGripPress(watched, event))
+    if (handleGripPress(watched, event) || handleThumbButton(watched, event) ||
+        handleTrackButton(watched, event))
         return true;
-    if (watched == ui.标签_背景_滚动条1 || watched == ui.标签_背景_滚动条2) {
-        const int which = watched == ui.标签_背景_滚动条2 ? 1 : 3;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            pressTrack(which);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            releaseTrack();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -515,7 +571,10 @@ void SidebarWindow::ToggleSidebar()
         minimiseToTray();
 }
 
-void SidebarWindow::popUpTrayMenu(const QPoint &at) { m_menu->popup(at); }
+void SidebarWindow::popUpTrayMenu(const QPoint &at)
+{
+    m_menu->popup(at);
+}
 
 void SidebarWindow::openAboutWindow()
 {
@@ -552,9 +611,11 @@ void SidebarWindow::reminderTick()
     for (const auto &hook : m_tickHooks)
         hook();
     if (m_mini && appState().KeepMiniOnTop) {
-        // Switching topmost off and on puts it back above other topmost windows.
+        // Switching topmost off and on keeps it in the topmost band; raising
+        // puts it above the other topmost windows, the sidebar among them.
         ui::setTopmost(m_mini, false);
         ui::setTopmost(m_mini, true);
+        m_mini->raise();
     }
 }
 

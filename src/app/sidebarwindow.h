@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/miniwindow.h"
-#include "app/toolrouter.h"
+#include "host/toolhost.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -31,7 +31,7 @@ class PictureButton;
 
 // The main window: a narrow sidebar docked at the left screen edge with four
 // panels, a tray icon and the tray menu.
-class SidebarWindow : public QWidget {
+class SidebarWindow : public QWidget, public ToolHost {
     Q_OBJECT
 public:
     explicit SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent = nullptr);
@@ -59,18 +59,17 @@ public:
     // The about window while it is open.
     QWidget *aboutWindow() const { return m_about.data(); }
 
-    ToolRouter &router() { return *m_router; }
+    // The tool host.
+    ToolRouter &router() override { return *m_router; }
+    QWidget *hostWindow() override { return this; }
+    QSystemTrayIcon *trayIcon() const override { return m_tray; }
+    void addReminderTickHook(std::function<void()> hook) override { m_tickHooks.push_back(std::move(hook)); }
+    QTreeWidget *quickLaunchTree() const override;
+    QTreeWidget *commonToolsTree() const override;
+    QAbstractButton *runProgramButton() const override;
+
     QMenu *trayMenu() const { return m_menu; }
-    QSystemTrayIcon *trayIcon() const { return m_tray; }
-    QTreeWidget *quickLaunchTree() const;
-    QTreeWidget *commonToolsTree() const;
-
-    // Extra work of the reminder timer (the calendar's checks).
-    void addReminderTickHook(std::function<void()> hook) { m_tickHooks.push_back(std::move(hook)); }
     void reminderTick();
-
-    // Fills the two launch trees; replaced when the launcher is built in.
-    static std::function<void(SidebarWindow &)> &launchTreeFiller();
 
 Q_SIGNALS:
     // "邮箱帐号设定": the account window opens modal, the sidebar stays as it is.
@@ -100,6 +99,8 @@ private:
     void toggleAutostart();
     void chooseRegistryAction(int action);
     bool handleGripPress(QObject *watched, QEvent *event);
+    bool handleThumbButton(QObject *watched, QEvent *event);
+    bool handleTrackButton(QObject *watched, QEvent *event);
 
     std::unique_ptr<Ui::SidebarWindow> m_ui;
     std::unique_ptr<AutostartStore> m_autostart;

@@ -1,8 +1,8 @@
 #include "calendar/calendartool.h"
 
-#include "app/sidebarwindow.h"
 #include "calendar/calendarwindow.h"
 #include "calendar/remindertimer.h"
+#include "host/toolhost.h"
 
 #include <QSystemTrayIcon>
 
@@ -11,9 +11,9 @@
 namespace orvo::calendar {
 namespace {
 
-void refreshTrayIcon(SidebarWindow &sidebar)
+void refreshTrayIcon(ToolHost &host)
 {
-    QSystemTrayIcon *tray = sidebar.trayIcon();
+    QSystemTrayIcon *tray = host.trayIcon();
     if (!tray)
         return;
     const QIcon icon(QStringLiteral(":/shell/app_icon.svg"));
@@ -23,9 +23,9 @@ void refreshTrayIcon(SidebarWindow &sidebar)
 
 // The calendar window, created when it is not open. Opening it for an alert
 // leaves the sidebar as it is.
-CalendarWindow *calendarWindow(SidebarWindow &sidebar)
+CalendarWindow *calendarWindow(ToolHost &host)
 {
-    ToolRouter &router = sidebar.router();
+    ToolRouter &router = host.router();
     QWidget *window = router.window(Tool::Calendar);
     if (!window)
         window = router.openOwned(Tool::Calendar, nullptr);
@@ -34,14 +34,14 @@ CalendarWindow *calendarWindow(SidebarWindow &sidebar)
 
 } // namespace
 
-void installCalendarTool(SidebarWindow &sidebar)
+void installCalendarTool(ToolHost &host)
 {
-    ToolRouter &router = sidebar.router();
+    ToolRouter &router = host.router();
     ToolRouter::ToolEntry entry;
     entry.single = true;
-    entry.make = [&sidebar, &router](QWidget *owner) -> QWidget * {
+    entry.make = [&host, &router](QWidget *owner) -> QWidget * {
         auto *window = new CalendarWindow(owner);
-        QObject::connect(window, &CalendarWindow::diaryRequested, &sidebar,
+        QObject::connect(window, &CalendarWindow::diaryRequested, host.hostWindow(),
                          [&router] { router.openOwned(Tool::Diary, nullptr); });
         return window;
     };
@@ -52,14 +52,14 @@ void installCalendarTool(SidebarWindow &sidebar)
     router.define(Tool::Calendar, std::move(entry));
 
     auto timer = std::make_shared<ReminderTimerLogic>();
-    sidebar.addReminderTickHook([&sidebar, timer] {
+    host.addReminderTickHook([&host, timer] {
         const ReminderTick tick = timer->tick();
         if (tick.showMode != -1) {
-            if (CalendarWindow *window = calendarWindow(sidebar))
+            if (CalendarWindow *window = calendarWindow(host))
                 window->ShowCalendarMode(tick.showMode, tick.alertText);
         }
         if (tick.refreshTray)
-            refreshTrayIcon(sidebar);
+            refreshTrayIcon(host);
     });
 }
 

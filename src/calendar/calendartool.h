@@ -1,7 +1,7 @@
 #pragma once
 
 namespace orvo {
-class SidebarWindow;
+class ToolHost;
 }
 
 namespace orvo::calendar {
@@ -10,7 +10,7 @@ namespace orvo::calendar {
 // between its modes) and adds the reminder checks to the sidebar's reminder
 // timer: a due alarm or memo opens the calendar on its alert page, and the
 // tray icon is set again once a minute.
-void installCalendarTool(SidebarWindow &sidebar);
+void installCalendarTool(ToolHost &host);
 
 // The tray tip set by the reminder timer once a minute.
 inline constexpr const char *ReminderTrayTip = "Orvo工具箱1.0 随手可及的工具";

@@ -2,38 +2,23 @@
 
 #include "calendar/reminderstore.h"
 #include "calendar/smfwriter.h"
+#include "calendar/soundbackend.h"
 #include "core/atomicfile.h"
+#include "core/modules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <atomic>
 
 namespace orvo::calendar {
 namespace {
-
-// MIDI needs a General MIDI sound font; SDL_SOUNDFONTS, when set, wins.
-void chooseSoundFont()
-{
-    if (!qEnvironmentVariableIsEmpty("SDL_SOUNDFONTS"))
-        return;
-    for (const char *candidate :
-         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
-        if (QFile::exists(QString::fromLatin1(candidate))) {
-            Mix_SetSoundFonts(candidate);
-            return;
-        }
-    }
-}
-
-Error sdlFailure(const char *what)
-{
-    return failure(QStringLiteral("%1: %2").arg(what, Mix_GetError()));
-}
-
+// How often an open device checks whether its music has ended.
+constexpr int EndCheckMs = 500;
 } // namespace
 
 MusicPlayerKind PlayerFor(const QString &path)
@@ -42,80 +27,150 @@ MusicPlayerKind PlayerFor(const QString &path)
                                                              : MusicPlayerKind::General;
 }
 
-struct MusicPlayer::Device {
-    bool open = false;
-    Mix_Music *music = nullptr;
+// The player's thread and what it shares with its callers: a request number
+// (a later play or stop makes an earlier play void), the requests not yet
+// carried out, and whether music is wanted at all.
+struct MusicPlayer::Worker {
+    QThread thread;
+    QObject *context = nullptr; // lives on the thread; requests are queued to it
+    QTimer *endCheck = nullptr; // on the thread, runs while the device is open
+    std::atomic<SoundBackend *> backend = nullptr;
+    std::atomic<quint64> request = 0;
+    std::atomic<int> pending = 0;
+    std::atomic<bool> wanted = false;
 
-    Status openAudio()
+    Worker()
     {
-        if (open)
-            return success();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return sdlFailure("SDL audio");
-        Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);
-        chooseSoundFont();
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-            const Error error = sdlFailure("audio device");
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return error;
+        thread.setObjectName(QStringLiteral("music"));
+        context = new QObject;
+        context->moveToThread(&thread);
+        thread.start();
+    }
+
+    ~Worker()
+    {
+        post([this] {
+            closeDevice();
+            delete endCheck;
+            endCheck = nullptr;
+        });
+        thread.quit();
+        thread.wait();
+        delete context;
+    }
+
+    template <typename Work> void post(Work work)
+    {
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    }
+
+    Result<SoundBackend *> sound()
+    {
+        if (SoundBackend *loaded = backend.load())
+            return loaded;
+        Result<SoundBackend *> loaded = loadModule<SoundBackend>(QStringLiteral("orvo_sound"));
+        if (loaded)
+            backend = *loaded;
+        return loaded;
+    }
+
+    Status start(const QString &path, quint64 ticket)
+    {
+        const auto superseded = [] { return failure(QStringLiteral("A later request replaced this one")); };
+        if (ticket != request)
+            return superseded();
+        Result<SoundBackend *> found = sound();
+        if (!found)
+            return failure(found.error());
+        SoundBackend &device = **found;
+        device.halt();
+        if (!QFileInfo(path).isFile()) {
+            closeDevice();
+            return failure(QStringLiteral("No music file at %1").arg(path));
         }
-        open = true;
+        Status done = device.openDevice();
+        if (done)
+            done = device.load(path, PlayerFor(path) == MusicPlayerKind::Mp3);
+        if (done && ticket != request)
+            done = superseded(); // stopped while the music was loading
+        if (done)
+            done = device.start();
+        if (!done) {
+            closeDevice();
+            return done;
+        }
+        watchForTheEnd();
         return success();
     }
 
-    void close()
+    void watchForTheEnd()
     {
-        if (!open)
-            return;
-        Mix_HaltMusic();
-        if (music)
-            Mix_FreeMusic(music);
-        music = nullptr;
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        open = false;
+        if (!endCheck) {
+            endCheck = new QTimer;
+            endCheck->setInterval(EndCheckMs);
+            QObject::connect(endCheck, &QTimer::timeout, [this] {
+                SoundBackend *device = backend.load();
+                if (device && !device->playing() && pending == 0)
+                    closeDevice();
+            });
+        }
+        endCheck->start();
+    }
+
+    void closeDevice()
+    {
+        if (endCheck)
+            endCheck->stop();
+        if (SoundBackend *device = backend.load())
+            device->closeDevice();
     }
 };
 
-MusicPlayer::MusicPlayer() : m_device(std::make_unique<Device>()) {}
+MusicPlayer::MusicPlayer() : m_worker(std::make_unique<Worker>()) {}
 
-MusicPlayer::~MusicPlayer()
+MusicPlayer::~MusicPlayer() = default;
+
+std::shared_future<Status> MusicPlayer::play(const QString &path)
 {
-    stop();
+    Worker &worker = *m_worker;
+    auto outcome = std::make_shared<std::promise<Status>>();
+    std::shared_future<Status> result = outcome->get_future().share();
+    const quint64 ticket = ++worker.request;
+    worker.wanted = true;
+    ++worker.pending;
+    worker.post([&worker, path, ticket, outcome] {
+        const Status started = worker.start(path, ticket);
+        if (!started && ticket == worker.request)
+            worker.wanted = false;
+        --worker.pending;
+        outcome->set_value(started);
+    });
+    return result;
 }
 
-Status MusicPlayer::play(const QString &path)
+std::shared_future<void> MusicPlayer::stop()
 {
-    stop();
-    if (!QFileInfo(path).isFile())
-        return failure(QStringLiteral("No music file at %1").arg(path));
-    if (auto opened = m_device->openAudio(); !opened)
-        return opened;
-    SDL_RWops *file = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
-    if (!file) {
-        stop();
-        return sdlFailure("open");
-    }
-    m_device->music = PlayerFor(path) == MusicPlayerKind::Mp3 ? Mix_LoadMUSType_RW(file, MUS_MP3, 1)
-                                                              : Mix_LoadMUS_RW(file, 1);
-    if (!m_device->music || Mix_PlayMusic(m_device->music, 1) != 0) {
-        const Error error = sdlFailure("play");
-        stop();
-        return error;
-    }
-    return success();
-}
-
-void MusicPlayer::stop()
-{
-    m_device->close();
+    Worker &worker = *m_worker;
+    ++worker.request;
+    worker.wanted = false;
+    auto closed = std::make_shared<std::promise<void>>();
+    std::shared_future<void> result = closed->get_future().share();
+    worker.post([&worker, closed] {
+        worker.closeDevice();
+        closed->set_value();
+    });
+    return result;
 }
 
 bool MusicPlayer::playing() const
 {
-    return m_device->open && Mix_PlayingMusic();
+    const Worker &worker = *m_worker;
+    if (!worker.wanted)
+        return false;
+    if (worker.pending > 0)
+        return true;
+    SoundBackend *device = worker.backend.load();
+    return device && device->playing();
 }
 
 MusicPlayer &ReminderMusicPlayer()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 namespace orvo::calendar {
@@ -19,8 +20,12 @@ QByteArray DefaultMusicMidi();
 // Writes the default music into DATA when it is missing.
 Status EnsureDefaultMusic();
 
-// Plays one music file at a time, once, without waiting for its end. The
-// audio device is opened on the first play and closed again on stop.
+// Plays one music file at a time, once, without waiting for its end.
+//
+// Everything that may take long (loading the sound module, opening the audio
+// device, reading a large sound font for MIDI) happens on the player's own
+// thread, so a window that starts an alert never waits for it. The device
+// stays open while music plays and closes on stop or soon after the end.
 class MusicPlayer {
 public:
     MusicPlayer();
@@ -28,14 +33,17 @@ public:
     MusicPlayer(const MusicPlayer &) = delete;
     MusicPlayer &operator=(const MusicPlayer &) = delete;
 
-    // Stops what is playing and starts the file.
-    Status play(const QString &path);
-    void stop();
+    // Stops what is playing and starts the file. Returns at once; the future
+    // tells whether it started.
+    std::shared_future<Status> play(const QString &path);
+    // Stops the music; the future is ready when the device is closed.
+    std::shared_future<void> stop();
+    // True from play() until stop(), a failure to start, or the music's end.
     bool playing() const;
 
 private:
-    struct Device;
-    std::unique_ptr<Device> m_device;
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
 };
 
 // The one player of the program (user-interface thread only).

@@ -1,13 +1,13 @@
 #pragma once
 
 namespace orvo {
-class SidebarWindow;
+class ToolHost;
 }
 
 namespace orvo::diary {
 
 // Makes the diary window the sidebar's diary tool ("亲密日记薄" and "写日记"):
 // one window at a time, brought to the front when opened again.
-void installDiaryTool(SidebarWindow &sidebar);
+void installDiaryTool(ToolHost &host);
 
 } // namespace orvo::diary

@@ -1,4 +1,4 @@
-#include "app/toolrouter.h"
+#include "host/toolrouter.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,7 +9,9 @@ ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(
 {
     for (int i = 0; i < ToolCount; ++i) {
         const Tool tool = static_cast<Tool>(i);
-        m_entries[index(tool)].make = [tool](QWidget *owner) { return makePlaceholderWindow(toolCaption(tool), owner); };
+        m_entries[index(tool)].make = [tool](QWidget *owner) {
+            return makePlaceholderWindow(toolCaption(tool), owner);
+        };
     }
 }
 
@@ -36,7 +38,10 @@ QWidget *ToolRouter::openFromTray(Tool tool, int mode)
     return w;
 }
 
-QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner) { return open(tool, owner, 0); }
+QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner)
+{
+    return open(tool, owner, 0);
+}
 
 QWidget *ToolRouter::open(Tool tool, QWidget *owner, int mode)
 {

@@ -1,7 +1,7 @@
 #include "launcher/launchertool.h"
 
-#include "app/sidebarwindow.h"
 #include "core/appstate.h"
+#include "host/toolhost.h"
 #include "launcher/catalog.h"
 #include "launcher/itempicture.h"
 #include "launcher/launchermanagerwindow.h"
@@ -15,25 +15,25 @@ namespace orvo::launcher {
 
 namespace {
 
-void prepareTrees(SidebarWindow &sidebar)
+void prepareTrees(ToolHost &host)
 {
     // Common tools show their 32-pixel pictures; quick launch keeps small ones.
-    sidebar.commonToolsTree()->setIconSize(QSize(CommonToolPictureSize, CommonToolPictureSize));
-    sidebar.quickLaunchTree()->setIconSize(QSize(QuickLaunchPictureSize, QuickLaunchPictureSize));
+    host.commonToolsTree()->setIconSize(QSize(CommonToolPictureSize, CommonToolPictureSize));
+    host.quickLaunchTree()->setIconSize(QSize(QuickLaunchPictureSize, QuickLaunchPictureSize));
     // A double click runs the item; it must not also fold the category that
     // its first click just toggled.
-    sidebar.quickLaunchTree()->setExpandsOnDoubleClick(false);
+    host.quickLaunchTree()->setExpandsOnDoubleClick(false);
 }
 
-void connectTrees(SidebarWindow &sidebar)
+void connectTrees(ToolHost &host)
 {
-    QTreeWidget *quick = sidebar.quickLaunchTree();
-    QTreeWidget *common = sidebar.commonToolsTree();
+    QTreeWidget *quick = host.quickLaunchTree();
+    QTreeWidget *common = host.commonToolsTree();
     const auto runQuick = [quick] { RunSelectedQuickLaunchItem(quick, appState().QuickLaunchCatalogPath); };
     QObject::connect(quick, &QTreeWidget::itemSelectionChanged, quick,
                      [quick] { ToggleSelectedCategory(quick); });
     QObject::connect(quick, &QTreeWidget::itemDoubleClicked, quick, runQuick);
-    if (auto *run = sidebar.findChild<QAbstractButton *>(QStringLiteral("按钮_运行程序")))
+    if (QAbstractButton *run = host.runProgramButton())
         QObject::connect(run, &QAbstractButton::clicked, quick, runQuick);
     QObject::connect(common, &QTreeWidget::itemDoubleClicked, common,
                      [common] { RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
@@ -41,36 +41,36 @@ void connectTrees(SidebarWindow &sidebar)
 
 } // namespace
 
-void FillSidebarTrees(SidebarWindow &sidebar, bool expandQuickLaunch)
+void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
 {
-    LoadCatalogTree(sidebar.quickLaunchTree(), true, appState().QuickLaunchCatalogPath);
-    LoadCatalogTree(sidebar.commonToolsTree(), true, CommonToolsCatalogFile());
-    OpenCommonToolsNode(sidebar.commonToolsTree());
+    LoadCatalogTree(host.quickLaunchTree(), true, appState().QuickLaunchCatalogPath);
+    LoadCatalogTree(host.commonToolsTree(), true, CommonToolsCatalogFile());
+    OpenCommonToolsNode(host.commonToolsTree());
     if (expandQuickLaunch)
-        ExpandAllCategories(sidebar.quickLaunchTree());
+        ExpandAllCategories(host.quickLaunchTree());
 }
 
 void installLauncherTrees()
 {
-    SidebarWindow::launchTreeFiller() = [](SidebarWindow &sidebar) {
-        prepareTrees(sidebar);
+    ToolHost::launchTreeFiller() = [](ToolHost &host) {
+        prepareTrees(host);
         // The sidebar expands the quick-launch categories itself later in its start-up.
-        FillSidebarTrees(sidebar, false);
+        FillSidebarTrees(host, false);
     };
 }
 
-void installLauncherTool(SidebarWindow &sidebar)
+void installLauncherTool(ToolHost &host)
 {
     ToolRouter::ToolEntry entry;
     entry.make = [](QWidget *owner) -> QWidget * { return new LauncherManagerWindow(owner); };
-    QPointer<SidebarWindow> guarded = &sidebar;
-    entry.afterShowingSidebar = [guarded] {
-        if (guarded)
-            FillSidebarTrees(*guarded, true);
+    QPointer<QWidget> alive = host.hostWindow();
+    entry.afterShowingSidebar = [alive, hostPointer = &host] {
+        if (alive)
+            FillSidebarTrees(*hostPointer, true);
     };
-    sidebar.router().define(Tool::LauncherManager, std::move(entry));
-    prepareTrees(sidebar);
-    connectTrees(sidebar);
+    host.router().define(Tool::LauncherManager, std::move(entry));
+    prepareTrees(host);
+    connectTrees(host);
 }
 
 } // namespace orvo::launcher

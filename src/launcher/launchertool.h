@@ -1,7 +1,7 @@
 #pragma once
 
 namespace orvo {
-class SidebarWindow;
+class ToolHost;
 }
 
 namespace orvo::launcher {
@@ -13,10 +13,10 @@ void installLauncherTrees();
 // Makes the manager window the sidebar's launcher tool (closing a manager that
 // was not opened from the tray fills the sidebar's trees again) and lets the
 // sidebar's trees and run button start their items.
-void installLauncherTool(SidebarWindow &sidebar);
+void installLauncherTool(ToolHost &host);
 
 // Fills both sidebar trees with items: the common-tools category open, every
 // quick-launch category expanded when expandQuickLaunch.
-void FillSidebarTrees(SidebarWindow &sidebar, bool expandQuickLaunch);
+void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch);
 
 } // namespace orvo::launcher

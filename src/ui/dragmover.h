@@ -3,13 +3,15 @@
 #include <QObject>
 #include <QPoint>
 
+class QMouseEvent;
 class QWidget;
 
 namespace orvo::ui {
 
 // Lets the user move a window by dragging its background. Presses that reach
 // the window itself (directly or passed on by a child such as a label) start
-// the move while the behaviour is switched on.
+// the move, once the pointer travels with the button down, while the
+// behaviour is switched on.
 class DragMover : public QObject {
     Q_OBJECT
 public:
@@ -22,10 +24,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class State { Idle, Pressed, Dragging };
+    bool pressed(const QMouseEvent *mouse);
+    bool moved(const QMouseEvent *mouse);
+    bool released();
+
     QWidget *m_window;
     bool m_enabled = true;
-    bool m_dragging = false;
+    State m_state = State::Idle;
     QPoint m_grab;
+    QPoint m_pressAt;
 };
 
 } // namespace orvo::ui

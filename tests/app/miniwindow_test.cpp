@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMovie>
 
 using namespace orvo;
 using orvo::test::ShellTest;
@@ -24,7 +25,8 @@ TEST_F(ShellTest, FirstStartWritesTheMiniWindowKeysAndPlacesItAt5x5)
     auto *wait = s.miniWindow()->findChild<QLabel *>(QStringLiteral("图片框_等待"));
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->geometry(), QRect(14, 14, 16, 16));
-    EXPECT_EQ(s.miniWindow()->findChild<QWidget *>(QStringLiteral("气球提示框1"))->geometry(), QRect(0, 8, 48, 24));
+    EXPECT_EQ(s.miniWindow()->findChild<QWidget *>(QStringLiteral("气球提示框1"))->geometry(),
+              QRect(0, 8, 48, 24));
     EXPECT_TRUE(s.miniWindow()->balloonText().startsWith(QStringLiteral("Orvo超级工具箱*")));
 }
 
@@ -94,8 +96,15 @@ TEST_F(ShellTest, BusyIndicatorShowsTheWaitPictureOnlyWhileTheMiniWindowExists)
     SidebarWindow &s = start();
     auto *wait = s.miniWindow()->findChild<QLabel *>(QStringLiteral("图片框_等待"));
     EXPECT_TRUE(wait->isHidden());
+    // The animation sleeps while it cannot be seen.
+    EXPECT_EQ(wait->movie()->state(), QMovie::NotRunning);
     ui::BusyIndicator(1);
     EXPECT_FALSE(wait->isHidden());
+    EXPECT_EQ(wait->movie()->state(), QMovie::Running);
+    s.miniWindow()->hide();
+    EXPECT_EQ(wait->movie()->state(), QMovie::NotRunning);
+    s.miniWindow()->show();
+    EXPECT_EQ(wait->movie()->state(), QMovie::Running);
     ui::BusyIndicator(7); // ignored
     EXPECT_FALSE(wait->isHidden());
     ui::BusyIndicator(0);

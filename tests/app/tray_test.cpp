@@ -1,4 +1,5 @@
 // Needs a real X server with a window manager and a tray host (see with-xvfb.sh).
+#include "app/miniwindow.h"
 #include "app/traymenu.h"
 #include "shellfixture.h"
 
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvo;
 using orvo::test::ShellTest;
@@ -25,11 +27,21 @@ bool waitFor(const std::function<bool()> &condition, int ms = 20000)
     return true;
 }
 
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+QStringList moveTo(const QPoint &at)
+{
+    return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+}
+
 void clickAt(const QPoint &at, int button)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"),
-                                                  QString::number(button)});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QString::number(button)});
 }
 
 } // namespace
@@ -63,4 +75,64 @@ TEST_F(ShellTest, TrayIconTogglesTheSidebarAndOpensTheMenu)
     EXPECT_TRUE(waitFor([&] { return s.trayMenu()->isVisible(); })) << "right click should open the menu";
     s.trayMenu()->hide();
     EXPECT_TRUE(appState().KeepMiniOnTop);
+}
+
+TEST_F(ShellTest, RealDoubleClickOnTheMiniWindowTogglesTheSidebar)
+{
+    SidebarWindow &s = start();
+    MiniWindow *mini = s.miniWindow();
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(waitFor([&] { return mini->isVisible() && s.isVisible(); }));
+    // The mini window sits over the sidebar's corner; the reminder tick keeps it on top.
+    QTest::qWait(1500);
+    const QPoint face = mini->mapToGlobal(mini->rect().center());
+    // Two presses from the pointer; each press also starts a window move.
+    xdotool(moveTo(face) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                                       QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return s.isHidden(); }, 5000)) << "a double click should hide the sidebar";
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    xdotool(moveTo(face) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                                       QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return s.isVisible(); }, 5000)) << "a second double click should show it";
+
+    // Pressing and moving still moves the window.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    const QPoint before = mini->pos();
+    xdotool(moveTo(face) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step) {
+        xdotool(moveTo(face + QPoint(20 * step, 15 * step)));
+        QTest::qWait(50);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return mini->pos() != before; }, 5000))
+        << "dragging did not move the mini window";
+}
+
+TEST_F(ShellTest, ScrollThumbFollowsThePointerOffTheThumbUntilTheButtonComesUp)
+{
+    SidebarWindow &s = start();
+    s.resize(223, 560); // the computer-tools panel scrolls
+    ASSERT_TRUE(waitFor([&] { return s.isVisible(); }));
+    QTest::qWait(300);
+    auto *thumb = child("图形按钮_模拟滚动条2");
+    const int top = thumb->y();
+    const QPoint grab = thumb->mapToGlobal(thumb->rect().center());
+
+    xdotool(moveTo(grab) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([] { return appState().ScrollDragging; }, 5000));
+    // Down and well to the side: the pointer leaves the 19-pixel thumb.
+    xdotool(moveTo(grab + QPoint(60, 40)));
+    EXPECT_TRUE(waitFor([&] { return thumb->y() == top + 40; }, 5000)) << "thumb at " << thumb->y();
+    EXPECT_TRUE(appState().ScrollDragging) << "slipping off the thumb ended the drag";
+
+    xdotool(moveTo(grab + QPoint(60, 20)) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([] { return !appState().ScrollDragging; }, 5000));
+    auto *timer = s.findChild<QTimer *>(QStringLiteral("时钟_模拟滚动条控制"));
+    EXPECT_TRUE(waitFor([&] { return !timer->isActive(); }, 5000));
+    const int settled = thumb->y();
+    xdotool(moveTo(grab + QPoint(60, 80)));
+    QTest::qWait(400);
+    EXPECT_EQ(thumb->y(), settled) << "the thumb moved after the button came up";
 }

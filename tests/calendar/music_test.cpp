@@ -30,7 +30,6 @@ quint32 bigEndian(const QByteArray &b, int at, int bytes)
     return v;
 }
 
-
 bool hasSound(const QByteArray &samples)
 {
     for (char c : samples)
@@ -47,7 +46,7 @@ protected:
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output()));
     }
-    ~DiskAudio() override { StopReminderMusic(); }
+    ~DiskAudio() override { ReminderMusicPlayer().stop().wait(); }
 
     QString output() const { return run.file(QStringLiteral("audio.raw")); }
 
@@ -108,6 +107,21 @@ TEST(DefaultMusic, IsWrittenOnlyWhenMissing)
     EXPECT_EQ(readBytes(DefaultMusicPath()), QByteArray("mine"));
 }
 
+bool soundLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libSDL2_mixer");
+}
+
+TEST_F(DiskAudio, SoundLibrariesLoadOnlyWhenMusicFirstPlays)
+{
+    EXPECT_FALSE(soundLibraryLoaded());
+    ASSERT_TRUE(EnsureDefaultMusic().ok());
+    const orvo::Status started = ReminderMusicPlayer().play(DefaultMusicPath()).get();
+    EXPECT_TRUE(started.ok()) << started.error().toStdString();
+    EXPECT_TRUE(soundLibraryLoaded());
+}
+
 TEST_F(DiskAudio, DefaultMidiSoundsAndStopStopsIt)
 {
     PlayReminderMusic(0);
@@ -116,6 +130,7 @@ TEST_F(DiskAudio, DefaultMidiSoundsAndStopStopsIt)
 
     StopReminderMusic();
     EXPECT_FALSE(ReminderMusicPlayer().playing());
+    ReminderMusicPlayer().stop().wait(); // the device is closed
     const qint64 stoppedAt = QFileInfo(output()).size();
     QThread::msleep(300);
     EXPECT_EQ(QFileInfo(output()).size(), stoppedAt) << "nothing is written after stop";
@@ -131,7 +146,7 @@ TEST_F(DiskAudio, WavGoesToTheGeneralPlayerAndMp3ToTheMp3Player)
     EXPECT_TRUE(soundWrittenAfter(0));
     StopReminderMusic();
 
-    EXPECT_FALSE(ReminderMusicPlayer().play(run.file("tone.MP3")).ok());
-    EXPECT_FALSE(ReminderMusicPlayer().play(run.path()).ok()) << "a folder plays nothing";
+    EXPECT_FALSE(ReminderMusicPlayer().play(run.file("tone.MP3")).get().ok());
+    EXPECT_FALSE(ReminderMusicPlayer().play(run.path()).get().ok()) << "a folder plays nothing";
     EXPECT_FALSE(ReminderMusicPlayer().playing());
 }

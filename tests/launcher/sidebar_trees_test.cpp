@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         ShellTest::TearDown();
-        SidebarWindow::launchTreeFiller() = nullptr;
+        ToolHost::launchTreeFiller() = nullptr;
     }
     void writeFixtures()
     {

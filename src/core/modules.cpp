@@ -1,0 +1,47 @@
+#include "core/modules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+#include <mutex>
+
+namespace orvo {
+
+QStringList moduleSearchPath()
+{
+    QStringList folders;
+    const QString fromEnvironment = qEnvironmentVariable("ORVO_MODULE_PATH");
+    for (const QString &folder : fromEnvironment.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders << folder;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/modules");
+#ifdef ORVO_MODULE_INSTALL_DIR
+    folders << QStringLiteral(ORVO_MODULE_INSTALL_DIR);
+#endif
+    return folders;
+}
+
+Result<QObject *> loadModuleObject(const QString &name)
+{
+    // QPluginLoader keeps one root object per library; the lock keeps two
+    // first uses from racing through the search.
+    static std::mutex loading;
+    std::lock_guard lock(loading);
+    const QString fileName = QStringLiteral("lib%1.so").arg(name);
+    QString lastError =
+        QStringLiteral("Module %1 not found in %2").arg(fileName, moduleSearchPath().join(QLatin1Char(':')));
+    for (const QString &folder : moduleSearchPath()) {
+        const QString path = QDir(folder).filePath(fileName);
+        if (!QFileInfo(path).isFile())
+            continue;
+        QPluginLoader loader(path);
+        if (QObject *root = loader.instance())
+            return root;
+        lastError = loader.errorString();
+    }
+    return failure(lastError);
+}
+
+} // namespace orvo

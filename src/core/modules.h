@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace orvo {
+
+// Heavy libraries (sound, web engine, MIME, key ring, databases) are kept out
+// of the program's start: each feature that needs one is built as a module, a
+// Qt plugin in the "modules" folder beside the program (or the installed
+// module folder), and loaded when the feature is first used.
+//
+// The folders searched, in order: $ORVO_MODULE_PATH (":"-separated), the
+// "modules" folder beside the executable, the installed module folder.
+QStringList moduleSearchPath();
+
+// The root object of the module "name" (file "lib<name>.so"), loaded on the
+// first call; later calls return the same object. Thread-safe.
+Result<QObject *> loadModuleObject(const QString &name);
+
+// The module's root object as the interface it implements.
+template <typename Interface> Result<Interface *> loadModule(const QString &name)
+{
+    Result<QObject *> root = loadModuleObject(name);
+    if (!root)
+        return failure(root.error());
+    if (auto *face = qobject_cast<Interface *>(*root))
+        return face;
+    return failure(QStringLiteral("Module %1 does not provide the expected interface").arg(name));
+}
+
+} // namespace orvo
