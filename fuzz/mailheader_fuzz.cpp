@@ -19,9 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     headerParameter(value, "filename");
     headerParameter(value, "name");
     headerParameter(value, charset);
-    // What we read we must be able to write again as header words.
+    // A subject we write reads back as written, its line breaks as blanks
+    // (a reply quotes the subject it read).
     const QByteArray subject = encodeUnstructured(text, 9);
-    ORVO_FUZZ_CHECK(!subject.contains('\n') || subject.contains("\r\n "));
+    if (text.isValidUtf16()) {
+        QString expected = text;
+        expected.replace(u'\r', u' ').replace(u'\n', u' ');
+        ORVO_FUZZ_CHECK(decodeHeaderText(unfoldHeader(subject)) == expected);
+    }
     encodeDisplayName(text, 0);
     return 0;
 }
