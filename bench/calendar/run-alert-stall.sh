@@ -14,8 +14,14 @@ if [ ! -f "$font" ]; then
 fi
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_BENCH=ON >/dev/null
 cmake --build "$build" --target calendar_alert_stall >/dev/null
+build="$(cd "$build" && pwd)"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 echo "sound font: $font ($(du -h "$font" | cut -f1))"
-ORVO_MODULE_PATH="$build/run/modules" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
-  SDL_SOUNDFONTS="$font" "$build/bench/calendar/calendar_alert_stall"
+export ORVO_MODULE_PATH="$build/run/modules" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" SDL_SOUNDFONTS="$font"
+# Alternating, so that both see the machine alike.
+for _ in 1 2 3; do
+  for mode in --idle "" --on-window-thread; do
+    "$build/bench/calendar/calendar_alert_stall" $mode
+  done
+done
