@@ -3,9 +3,11 @@
  *
  *   mapwatch PROGRAM [ARGS...]
  *
- * Prints "seconds rss_kb libraries" on one line and ends the program. Top-level windows
- * of the program are found by _NET_WM_PID when the window manager reparents
- * them into a frame; the frame's MapNotify is the moment the window shows. */
+ * Prints "seconds rss_kb libraries cpu_ms" on one line and ends the program. Top-level
+ * windows of the program are found by _NET_WM_PID when the window manager
+ * reparents them into a frame; the frame's MapNotify is the moment the window
+ * shows. Windows less than 100 pixels high (a small floating window that may
+ * come first) do not count: the measure is the main window. */
 #include <xcb/xcb.h>
 
 #include <signal.h>
@@ -38,6 +40,24 @@ static long rss_kb(pid_t pid)
     return kb;
 }
 
+/* Processor time the process has used so far, all threads, in milliseconds. */
+static long cpu_ms(pid_t pid)
+{
+    char path[64], buffer[2048];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return -1;
+    size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+    fclose(f);
+    buffer[n] = 0;
+    char *after = strrchr(buffer, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!after || sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (long)((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
 static xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
@@ -55,6 +75,14 @@ static long window_pid(xcb_connection_t *c, xcb_window_t w, xcb_atom_t pid_atom)
         pid = *(uint32_t *)xcb_get_property_value(r);
     free(r);
     return pid;
+}
+
+static int window_height(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_get_geometry_reply_t *r = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), NULL);
+    int height = r ? r->height : 0;
+    free(r);
+    return height;
 }
 
 /* Shared libraries mapped into the process: each distinct ".so" path once. */
@@ -115,7 +143,8 @@ int main(int argc, char **argv)
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_REPARENT_NOTIFY) {
             xcb_reparent_notify_event_t *e = (xcb_reparent_notify_event_t *)event;
-            if (frame_count < MAX_FRAMES && window_pid(c, e->window, pid_atom) == child)
+            if (frame_count < MAX_FRAMES && window_pid(c, e->window, pid_atom) == child &&
+                window_height(c, e->window) >= 100)
                 frames[frame_count++] = e->parent;
         } else if (type == XCB_MAP_NOTIFY) {
             xcb_map_notify_event_t *e = (xcb_map_notify_event_t *)event;
@@ -126,12 +155,13 @@ int main(int argc, char **argv)
         free(event);
     }
     const long rss = rss_kb(child);
+    const long cpu = cpu_ms(child);
     const int libraries = library_count(child);
     kill(child, SIGKILL);
     waitpid(child, NULL, 0);
     xcb_disconnect(c);
     if (shown < 0)
         return 1;
-    printf("%.4f %ld %d\n", shown, rss, libraries);
+    printf("%.4f %ld %d %ld\n", shown, rss, libraries, cpu);
     return 0;
 }

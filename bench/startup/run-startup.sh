@@ -7,7 +7,7 @@
 # BUILD_DIR is configured with -DORVO_BENCH=ON when needed (default:
 # build-bench). For each of RUNS alternating pairs (default 8) it measures the
 # time from the start of the process to its first window shown, the resident
-# memory then and the shared libraries loaded; it prints the medians and the
+# memory then, the shared libraries loaded and the processor time used; it prints the medians and the
 # ratios (goal: time within 1.3x, memory within 1.5x of the empty window).
 # Then it leaves Orvo idle for 20 s and prints its processor use and wake-ups
 # per second (goal: below 0.1 % of a core, under 2 wake-ups a second).
@@ -43,11 +43,11 @@ import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 def med(kind, col):
     return statistics.median(float(r[col]) for r in rows if r[0] == kind)
-et, er, el = med("empty", 1), med("empty", 2), med("empty", 3)
-ot, orr, ol = med("orvo", 1), med("orvo", 2), med("orvo", 3)
-print(f"empty window: {et*1000:.0f} ms, {er/1024:.1f} MB, {el:.0f} libraries")
-print(f"orvo sidebar: {ot*1000:.0f} ms, {orr/1024:.1f} MB, {ol:.0f} libraries")
-print(f"ratio: time {ot/et:.2f}x (goal 1.30x), memory {orr/er:.2f}x (goal 1.50x)")
+et, er, el, ec = (med("empty", i) for i in (1, 2, 3, 4))
+ot, orr, ol, oc = (med("orvo", i) for i in (1, 2, 3, 4))
+print(f"empty window: {et*1000:.0f} ms, {er/1024:.1f} MB, {el:.0f} libraries, {ec:.0f} ms processor time")
+print(f"orvo sidebar: {ot*1000:.0f} ms, {orr/1024:.1f} MB, {ol:.0f} libraries, {oc:.0f} ms processor time")
+print(f"ratio: time {ot/et:.2f}x (goal 1.30x), memory {orr/er:.2f}x (goal 1.50x), processor time {oc/ec:.2f}x")
 PY
 
 # Idle: processor time and context switches of every thread over 20 s.

@@ -10,6 +10,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 namespace {
 
 // Every tool the sidebar hosts, in the order they install themselves.
@@ -23,6 +27,9 @@ constexpr orvo::ToolInstaller Tools[] = {
 
 int main(int argc, char **argv)
 {
+    // Reading the font configuration takes a good part of the start; it runs
+    // on the other core while the application connects to the display.
+    std::thread(FcInit).detach();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     // The sidebar hides in the tray; hidden windows must not end the program.

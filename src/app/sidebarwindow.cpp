@@ -69,6 +69,7 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { scrollTick(QCursor::pos().y()); });
     connect(&m_reminderTimer, &QTimer::timeout, this, &SidebarWindow::reminderTick);
     setUpRouting();
+    watchForWindowsOverTheMini();
     connectControls();
     runCreatedHandler();
 }
@@ -105,22 +106,30 @@ void SidebarWindow::runCreatedHandler()
     m_ui->树型框_快速启动->expandAll();
     ShowPanel(4, m_ui->热点按钮_3);
     recordLayoutMargins();
-    if (QAction *autostartEntry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动")))
-        autostartEntry->setChecked(m_autostart && m_autostart->read() == autostartCommand());
     QCoreApplication::processEvents();
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, sidebar::Width, screenRect.height() - 28);
     m_reminderTimer.start();
 }
 
-void SidebarWindow::setUpTray()
+// The menu is made when it is first needed: start-up shows the sidebar sooner.
+QMenu *SidebarWindow::trayMenu()
 {
+    if (m_menu)
+        return m_menu;
     m_menu = buildTrayMenu(this, [this](const QString &text) { chooseMenuEntry(text); });
     // Whenever a menu of the sidebar closes, the mini window may go back on top.
     const auto keepMiniOnTop = [] { appState().KeepMiniOnTop = true; };
     connect(m_menu, &QMenu::aboutToHide, this, keepMiniOnTop);
     for (QMenu *sub : m_menu->findChildren<QMenu *>())
         connect(sub, &QMenu::aboutToHide, this, keepMiniOnTop);
+    if (QAction *autostartEntry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动")))
+        autostartEntry->setChecked(m_autostart && m_autostart->read() == autostartCommand());
+    return m_menu;
+}
+
+void SidebarWindow::setUpTray()
+{
 
     m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")), this);
     m_tray->setObjectName(QStringLiteral("托盘图标"));
@@ -561,6 +570,7 @@ void SidebarWindow::showFromTray()
     show();
     raise();
     activateWindow();
+    m_miniMayBeCovered = true;
 }
 
 void SidebarWindow::ToggleSidebar()
@@ -573,7 +583,7 @@ void SidebarWindow::ToggleSidebar()
 
 void SidebarWindow::popUpTrayMenu(const QPoint &at)
 {
-    m_menu->popup(at);
+    trayMenu()->popup(at);
 }
 
 void SidebarWindow::openAboutWindow()
@@ -592,6 +602,7 @@ void SidebarWindow::openMiniWindow()
         return;
     auto *mini = new MiniWindow(); // a window of its own: it stays when the sidebar hides
     m_mini = mini;
+    m_miniMayBeCovered = true;
     connect(mini, &MiniWindow::doubleClicked, this, &SidebarWindow::ToggleSidebar);
     connect(mini, &MiniWindow::menuRequested, this, [this](const QPoint &at) {
         appState().KeepMiniOnTop = false;
@@ -610,18 +621,27 @@ void SidebarWindow::reminderTick()
 {
     for (const auto &hook : m_tickHooks)
         hook();
-    if (m_mini && appState().KeepMiniOnTop) {
+    if (m_mini && appState().KeepMiniOnTop && m_miniMayBeCovered) {
         // Switching topmost off and on keeps it in the topmost band; raising
         // puts it above the other topmost windows, the sidebar among them.
+        // Only after one of ours came up: an idle program sends nothing.
         ui::setTopmost(m_mini, false);
         ui::setTopmost(m_mini, true);
         m_mini->raise();
+        m_miniMayBeCovered = false;
     }
+}
+
+void SidebarWindow::watchForWindowsOverTheMini()
+{
+    const auto mayBeCovered = [this] { m_miniMayBeCovered = true; };
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, mayBeCovered);
+    connect(m_router, &ToolRouter::toolOpened, this, mayBeCovered);
 }
 
 void SidebarWindow::toggleAutostart()
 {
-    QAction *entry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动"));
+    QAction *entry = findMenuEntry(trayMenu(), QStringLiteral("跟随电脑启动"));
     // The action toggled its own check mark already when it was triggered.
     const bool on = entry->isChecked();
     if (m_autostart)

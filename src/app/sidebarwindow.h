@@ -68,7 +68,7 @@ public:
     QTreeWidget *commonToolsTree() const override;
     QAbstractButton *runProgramButton() const override;
 
-    QMenu *trayMenu() const { return m_menu; }
+    QMenu *trayMenu();
     void reminderTick();
 
 Q_SIGNALS:
@@ -92,6 +92,7 @@ private:
     void runCreatedHandler();
     void setUpTray();
     void setUpRouting();
+    void watchForWindowsOverTheMini();
     void connectControls();
     void recordLayoutMargins();
     void applyLayoutMargins();
@@ -114,6 +115,7 @@ private:
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
     bool m_gripDragging = false;
+    bool m_miniMayBeCovered = true;
     bool m_adjustingSize = false;
 };
 

@@ -12,36 +12,78 @@ PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+QIcon PictureButton::Picture::icon() const
+{
+    if (loaded.isNull() && !file.isEmpty())
+        loaded = QIcon(file);
+    return loaded;
+}
+
+void PictureButton::Picture::set(const QIcon &picture)
+{
+    file.clear();
+    loaded = picture;
+}
+
+void PictureButton::Picture::set(const QString &pictureFile)
+{
+    file = pictureFile;
+    loaded = QIcon();
+}
+
 void PictureButton::setNormalPicture(const QIcon &picture)
 {
-    m_normal = picture;
+    m_normal.set(picture);
     update();
 }
 
 void PictureButton::setHotPicture(const QIcon &picture)
 {
-    m_hot = picture;
+    m_hot.set(picture);
     update();
 }
 
 void PictureButton::setDisabledPicture(const QIcon &picture)
 {
-    m_disabled = picture;
+    m_disabled.set(picture);
+    update();
+}
+
+void PictureButton::setNormalPicture(const QString &file)
+{
+    m_normal.set(file);
+    update();
+}
+
+void PictureButton::setHotPicture(const QString &file)
+{
+    m_hot.set(file);
+    update();
+}
+
+void PictureButton::setDisabledPicture(const QString &file)
+{
+    m_disabled.set(file);
     update();
 }
 
 QIcon PictureButton::currentPicture() const
 {
-    if (!isEnabled())
-        return m_disabled.isNull() ? m_normal : m_disabled;
-    if ((m_hotNow || isDown()) && !m_hot.isNull())
-        return m_hot;
-    return m_normal;
+    if (!isEnabled()) {
+        const QIcon disabled = disabledPicture();
+        return disabled.isNull() ? normalPicture() : disabled;
+    }
+    if (m_hotNow || isDown()) {
+        const QIcon hot = hotPicture();
+        if (!hot.isNull())
+            return hot;
+    }
+    return normalPicture();
 }
 
 QSize PictureButton::sizeHint() const
 {
-    const auto sizes = m_normal.availableSizes();
+    const auto sizes = normalPicture().availableSizes();
     return sizes.isEmpty() ? QSize(24, 24) : sizes.first();
 }
 

@@ -8,21 +8,33 @@ namespace orvo::ui {
 // A button drawn entirely from pictures: one for its normal look, one while the
 // mouse is over it or it is held down, one while it is disabled. Pictures are
 // icons so that SVG artwork renders crisp at the button's size.
+//
+// Forms name the pictures by file (a resource path); a picture file is read
+// only when the picture is first needed, so a window with many buttons opens
+// without reading artwork it does not show yet.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(QIcon normalPicture READ normalPicture WRITE setNormalPicture)
-    Q_PROPERTY(QIcon hotPicture READ hotPicture WRITE setHotPicture)
-    Q_PROPERTY(QIcon disabledPicture READ disabledPicture WRITE setDisabledPicture)
+    Q_PROPERTY(QString normalPicture READ normalPictureFile WRITE setNormalPicture)
+    Q_PROPERTY(QString hotPicture READ hotPictureFile WRITE setHotPicture)
+    Q_PROPERTY(QString disabledPicture READ disabledPictureFile WRITE setDisabledPicture)
 
 public:
     explicit PictureButton(QWidget *parent = nullptr);
 
-    QIcon normalPicture() const { return m_normal; }
-    QIcon hotPicture() const { return m_hot; }
-    QIcon disabledPicture() const { return m_disabled; }
+    QIcon normalPicture() const { return m_normal.icon(); }
+    QIcon hotPicture() const { return m_hot.icon(); }
+    QIcon disabledPicture() const { return m_disabled.icon(); }
     void setNormalPicture(const QIcon &picture);
     void setHotPicture(const QIcon &picture);
     void setDisabledPicture(const QIcon &picture);
+
+    // The same pictures named by file, read when first needed.
+    QString normalPictureFile() const { return m_normal.file; }
+    QString hotPictureFile() const { return m_hot.file; }
+    QString disabledPictureFile() const { return m_disabled.file; }
+    void setNormalPicture(const QString &file);
+    void setHotPicture(const QString &file);
+    void setDisabledPicture(const QString &file);
 
     // The picture shown right now.
     QIcon currentPicture() const;
@@ -41,7 +53,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QIcon m_normal, m_hot, m_disabled;
+    // A picture given as an icon, or as a file read on first use.
+    struct Picture {
+        QString file;
+        mutable QIcon loaded;
+        QIcon icon() const;
+        void set(const QIcon &picture);
+        void set(const QString &pictureFile);
+    };
+
+    Picture m_normal, m_hot, m_disabled;
     bool m_hotNow = false;
 };
 
