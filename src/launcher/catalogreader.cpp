@@ -271,6 +271,10 @@ private:
         QStringView name;
         if (!readName(name, m_decodedName, true) || !skipAttributes())
             return false;
+        // A name the writer could not write back ("</x>" read as a start tag
+        // named "/"): the file is damaged, not a catalogue.
+        if (!CatalogDocument::isStorableName(name.toString()))
+            return false;
         if (m_doc.m_nodes.size() >= size_t(CatalogDocument::MaxElements)) {
             m_error = QStringLiteral("元素太多");
             return false;
