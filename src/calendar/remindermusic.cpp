@@ -49,14 +49,22 @@ struct MusicPlayer::Worker {
 
     ~Worker()
     {
-        post([this] {
-            closeDevice();
-            delete endCheck;
-            endCheck = nullptr;
-        });
+        // The timer and the device belong to the thread and end on it while
+        // the application object exists; after it is gone the thread takes
+        // no more work, and once it has stopped they end here.
+        QMetaObject::invokeMethod(
+            context, [this] { endOnThread(); }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
+        endOnThread();
         delete context;
+    }
+
+    void endOnThread()
+    {
+        closeDevice();
+        delete endCheck;
+        endCheck = nullptr;
     }
 
     template <typename Work> void post(Work work)

@@ -96,18 +96,6 @@ TEST_F(ShellTest, RealDoubleClickOnTheMiniWindowTogglesTheSidebar)
                                        QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
                                        QStringLiteral("1")});
     EXPECT_TRUE(waitFor([&] { return s.isVisible(); }, 5000)) << "a second double click should show it";
-
-    // Pressing and moving still moves the window.
-    QTest::qWait(QApplication::doubleClickInterval() + 200);
-    const QPoint before = mini->pos();
-    xdotool(moveTo(face) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int step = 1; step <= 6; ++step) {
-        xdotool(moveTo(face + QPoint(20 * step, 15 * step)));
-        QTest::qWait(50);
-    }
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_TRUE(waitFor([&] { return mini->pos() != before; }, 5000))
-        << "dragging did not move the mini window";
 }
 
 TEST_F(ShellTest, ScrollThumbFollowsThePointerOffTheThumbUntilTheButtonComesUp)

@@ -1,5 +1,6 @@
 #include "support/scripteddialogs.h"
 #include "ui/busyindicator.h"
+#include "ui/dragmover.h"
 #include "ui/picturebutton.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 
@@ -85,10 +87,45 @@ TEST(Dialogs, ScriptedAnswersAreReturnedAndRecorded)
     auto [script, guard] = test::ScriptedDialogs::install();
     script->answers.push_back(ui::Answer::No);
     script->paths.push_back(QStringLiteral("/tmp/x.txt"));
-    EXPECT_EQ(ui::Dialogs::ask(nullptr, QStringLiteral("是否保存"), QStringLiteral("提示"), true), ui::Answer::No);
+    EXPECT_EQ(ui::Dialogs::ask(nullptr, QStringLiteral("是否保存"), QStringLiteral("提示"), true),
+              ui::Answer::No);
     EXPECT_EQ(ui::Dialogs::openFile(nullptr, QStringLiteral("请选择文件路径")), QStringLiteral("/tmp/x.txt"));
     EXPECT_EQ(ui::Dialogs::openFile(nullptr, QStringLiteral("again")), QString()); // cancelled
     ASSERT_EQ(script->shown.size(), 3u);
     EXPECT_EQ(script->shown[0].text, QStringLiteral("是否保存"));
     EXPECT_EQ(script->shown[1].title, QStringLiteral("请选择文件路径"));
+}
+
+namespace {
+void sendMouse(QWidget *window, QEvent::Type type, QPoint global, Qt::MouseButtons held)
+{
+    const QPoint local = global - window->pos();
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+} // namespace
+
+// A press alone never starts a move (a double click must still arrive); the
+// window follows only once the pointer has travelled with the button down.
+TEST(DragMover, MovesOnlyAfterThePointerTravelsWithTheButtonDown)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 50, 50);
+    ui::DragMover mover(&window);
+    const QPoint grab(120, 120);
+    const int nudge = QApplication::startDragDistance() / 2;
+
+    sendMouse(&window, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(&window, QEvent::MouseMove, grab + QPoint(nudge, 0), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "a tremble of the hand is no move";
+    sendMouse(&window, QEvent::MouseMove, grab + QPoint(40, 30), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(140, 130));
+    sendMouse(&window, QEvent::MouseButtonRelease, grab + QPoint(40, 30), Qt::NoButton);
+    sendMouse(&window, QEvent::MouseMove, grab + QPoint(90, 90), Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(140, 130)) << "the move ends with the release";
+
+    mover.setDragEnabled(false);
+    sendMouse(&window, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(&window, QEvent::MouseMove, grab + QPoint(60, 60), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(140, 130)) << "switched off";
 }
