@@ -31,40 +31,35 @@ void PictureButton::Picture::set(const QString &pictureFile)
     loaded = QIcon();
 }
 
+template <typename Source> void PictureButton::change(Picture &picture, const Source &source)
+{
+    picture.set(source);
+    update();
+}
+
 void PictureButton::setNormalPicture(const QIcon &picture)
 {
-    m_normal.set(picture);
-    update();
+    change(m_normal, picture);
 }
-
 void PictureButton::setHotPicture(const QIcon &picture)
 {
-    m_hot.set(picture);
-    update();
+    change(m_hot, picture);
 }
-
 void PictureButton::setDisabledPicture(const QIcon &picture)
 {
-    m_disabled.set(picture);
-    update();
+    change(m_disabled, picture);
 }
-
 void PictureButton::setNormalPicture(const QString &file)
 {
-    m_normal.set(file);
-    update();
+    change(m_normal, file);
 }
-
 void PictureButton::setHotPicture(const QString &file)
 {
-    m_hot.set(file);
-    update();
+    change(m_hot, file);
 }
-
 void PictureButton::setDisabledPicture(const QString &file)
 {
-    m_disabled.set(file);
-    update();
+    change(m_disabled, file);
 }
 
 QIcon PictureButton::currentPicture() const

@@ -62,6 +62,8 @@ private:
         void set(const QString &pictureFile);
     };
 
+    template <typename Source> void change(Picture &picture, const Source &source);
+
     Picture m_normal, m_hot, m_disabled;
     bool m_hotNow = false;
 };
