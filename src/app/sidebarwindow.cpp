@@ -94,12 +94,9 @@ QAbstractButton *SidebarWindow::runProgramButton() const
 
 void SidebarWindow::runCreatedHandler()
 {
-    setUpTray();
     appState().QuickLaunchCatalogPath = dataPath(QStringLiteral("\\MainUsedFiles.xml"));
     if (launchTreeFiller())
         launchTreeFiller()(*this);
-    if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
-        openMiniWindow();
     appState().KeepMiniOnTop = true;
     if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
         first->setExpanded(true);
@@ -110,6 +107,21 @@ void SidebarWindow::runCreatedHandler()
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, sidebar::Width, screenRect.height() - 28);
     m_reminderTimer.start();
+}
+
+// The tray icon and the mini window are windows of their own: they come up
+// right after the sidebar first shows, so the sidebar does not wait for them.
+void SidebarWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_companionsStarted)
+        return;
+    m_companionsStarted = true;
+    QTimer::singleShot(0, this, [this] {
+        setUpTray();
+        if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
+            openMiniWindow();
+    });
 }
 
 // The menu is made when it is first needed: start-up shows the sidebar sooner.

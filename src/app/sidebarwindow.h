@@ -83,6 +83,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
@@ -116,6 +117,7 @@ private:
     std::vector<std::function<void()>> m_tickHooks;
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
+    bool m_companionsStarted = false;
     bool m_adjustingSize = false;
 };
 
