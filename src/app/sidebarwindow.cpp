@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "ui/bringtofront.h"
 #include "ui/dragmover.h"
+#include "ui/picturelabel.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
 #include "ui_sidebarwindow.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -259,8 +261,12 @@ void SidebarWindow::connectControls()
                        " border-radius: 6px; padding: 2px; }"
                        "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
                        "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    ui.树型框_快速启动->setStyleSheet(treeStyle);
-    ui.树型框_常规启动->setStyleSheet(treeStyle);
+    for (QTreeWidget *tree : {ui.树型框_快速启动, ui.树型框_常规启动}) {
+        tree->setStyleSheet(treeStyle);
+        // A hidden header still measures the font's widest character for its
+        // smallest section unless told; with a CJK font that is slow.
+        tree->header()->setMinimumSectionSize(1);
+    }
     ui.按钮_常用工具设置->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
         "border-radius: 6px;"
@@ -295,8 +301,7 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
         }
     };
     const auto banner = [&](const char *name) {
-        ui.标签_超级工具图->setPixmap(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)))
-                                          .pixmap(ui.标签_超级工具图->size()));
+        ui.标签_超级工具图->setPicture(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)));
     };
     const auto resetScroll = [this](int which) {
         const ScrollParts parts = scrollParts(which);
