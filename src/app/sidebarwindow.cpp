@@ -262,10 +262,11 @@ void SidebarWindow::connectControls()
                        "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
                        "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
     for (QTreeWidget *tree : {ui.树型框_快速启动, ui.树型框_常规启动}) {
-        tree->setStyleSheet(treeStyle);
         // A hidden header still measures the font's widest character for its
-        // smallest section unless told; with a CJK font that is slow.
+        // smallest section unless told (again on every style change); with a
+        // CJK font that is slow.
         tree->header()->setMinimumSectionSize(1);
+        tree->setStyleSheet(treeStyle);
     }
     ui.按钮_常用工具设置->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
