@@ -57,7 +57,6 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
     setFixedWidth(sidebar::Width);
     setMinimumHeight(sidebar::MinimumHeight);
     setMouseTracking(true);
@@ -97,12 +96,7 @@ QAbstractButton *SidebarWindow::runProgramButton() const
 void SidebarWindow::runCreatedHandler()
 {
     appState().QuickLaunchCatalogPath = dataPath(QStringLiteral("\\MainUsedFiles.xml"));
-    if (launchTreeFiller())
-        launchTreeFiller()(*this);
     appState().KeepMiniOnTop = true;
-    if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
-        first->setExpanded(true);
-    m_ui->树型框_快速启动->expandAll();
     ShowPanel(4, m_ui->热点按钮_3);
     recordLayoutMargins();
     QCoreApplication::processEvents();
@@ -111,19 +105,45 @@ void SidebarWindow::runCreatedHandler()
     m_reminderTimer.start();
 }
 
-// The tray icon and the mini window are windows of their own: they come up
-// right after the sidebar first shows, so the sidebar does not wait for them.
+// What the first panel does not show (the tray icon, the mini window, the
+// launch trees and the quick-launch buttons' pictures) is set up right after
+// the sidebar first shows, so the sidebar appears without waiting for it.
 void SidebarWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_companionsStarted)
+    if (m_startFinished)
         return;
-    m_companionsStarted = true;
-    QTimer::singleShot(0, this, [this] {
-        setUpTray();
-        if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
-            openMiniWindow();
-    });
+    m_startFinished = true;
+    QTimer::singleShot(0, this, &SidebarWindow::finishStart);
+}
+
+void SidebarWindow::finishStart()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
+    setUpTray();
+    if (launchTreeFiller())
+        launchTreeFiller()(*this);
+    if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
+        first->setExpanded(true);
+    m_ui->树型框_快速启动->expandAll();
+    decorateQuickLaunchButtons();
+    if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
+        openMiniWindow();
+}
+
+void SidebarWindow::decorateQuickLaunchButtons()
+{
+    const std::pair<QToolButton *, const char *> quickButtons[] = {{m_ui->按钮_运行程序, "btn_run"},
+                                                                   {m_ui->按钮_全部展开, "btn_expand"},
+                                                                   {m_ui->按钮_全部收拢, "btn_collapse"},
+                                                                   {m_ui->按钮_项目设置, "btn_settings"}};
+    for (auto [button, picture] : quickButtons) {
+        button->setIcon(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(picture))));
+        button->setIconSize(QSize(16, 16));
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; }"
+                                             "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+                                             "QToolButton:pressed { background: rgba(43, 181, 196, 120); }"));
+    }
 }
 
 // The menu is made when it is first needed: start-up shows the sidebar sooner.
@@ -228,17 +248,6 @@ void SidebarWindow::connectControls()
         appState().ManagerMode = 1;
         m_router->openFromSidebar(Tool::LauncherManager);
     });
-    const std::pair<QToolButton *, const char *> quickButtons[] = {{ui.按钮_运行程序, "btn_run"},
-                                                                   {ui.按钮_全部展开, "btn_expand"},
-                                                                   {ui.按钮_全部收拢, "btn_collapse"},
-                                                                   {ui.按钮_项目设置, "btn_settings"}};
-    for (auto [button, picture] : quickButtons) {
-        button->setIcon(QIcon(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(picture))));
-        button->setIconSize(QSize(16, 16));
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; }"
-                                             "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
-                                             "QToolButton:pressed { background: rgba(43, 181, 196, 120); }"));
-    }
     connect(ui.按钮_全部展开, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::expandAll);
     connect(ui.按钮_全部收拢, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::collapseAll);
 

@@ -92,6 +92,8 @@ private:
     ScrollParts scrollParts(int which) const;
     void runCreatedHandler();
     void setUpTray();
+    void finishStart();
+    void decorateQuickLaunchButtons();
     void setUpRouting();
     void watchForWindowsOverTheMini();
     void connectControls();
@@ -117,7 +119,7 @@ private:
     std::vector<std::function<void()>> m_tickHooks;
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
-    bool m_companionsStarted = false;
+    bool m_startFinished = false;
     bool m_adjustingSize = false;
 };
 
