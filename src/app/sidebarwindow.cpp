@@ -121,6 +121,7 @@ void SidebarWindow::finishStart()
 {
     setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
     setUpTray();
+    styleHiddenPanels();
     if (launchTreeFiller())
         launchTreeFiller()(*this);
     if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
@@ -144,6 +145,26 @@ void SidebarWindow::decorateQuickLaunchButtons()
                                              "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
                                              "QToolButton:pressed { background: rgba(43, 181, 196, 120); }"));
     }
+}
+
+// The trees and the button of the panels hidden at start.
+void SidebarWindow::styleHiddenPanels()
+{
+    const QString treeStyle =
+        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
+                       "rgba(160, 210, 255, 70);"
+                       " border-radius: 6px; padding: 2px; }"
+                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
+                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
+    for (QTreeWidget *tree : {m_ui->树型框_快速启动, m_ui->树型框_常规启动})
+        tree->setStyleSheet(treeStyle);
+    m_ui->按钮_常用工具设置->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
+        "border-radius: 6px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2bb5c4, stop:1 #16788f); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 "
+        "#1d8ea6); }"
+        "QPushButton:pressed { background: #136a7f; }"));
 }
 
 // The menu is made when it is first needed: start-up shows the sidebar sooner.
@@ -264,27 +285,23 @@ void SidebarWindow::connectControls()
         w->installEventFilter(this);
     }
     ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString treeStyle =
-        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
-                       "rgba(160, 210, 255, 70);"
-                       " border-radius: 6px; padding: 2px; }"
-                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
-                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    for (QTreeWidget *tree : {ui.树型框_快速启动, ui.树型框_常规启动}) {
-        // A hidden header still measures the font's widest character for its
-        // smallest section unless told (again on every style change); with a
-        // CJK font that is slow.
+    // A hidden header still measures the font's widest character for its
+    // smallest section unless told (again on every style change); with a CJK
+    // font that is slow.
+    for (QTreeWidget *tree : {ui.树型框_快速启动, ui.树型框_常规启动})
         tree->header()->setMinimumSectionSize(1);
-        tree->setStyleSheet(treeStyle);
-    }
-    ui.按钮_常用工具设置->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
-        "border-radius: 6px;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2bb5c4, stop:1 #16788f); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 "
-        "#1d8ea6); }"
-        "QPushButton:pressed { background: #136a7f; }"));
-    ui.标签_说明显示->setStyleSheet(QStringLiteral("color: #e6f2ff;"));
+    // The hint line: light text, by palette (no style sheet before the first show).
+    QPalette hintColours = ui.标签_说明显示->palette();
+    hintColours.setColor(QPalette::WindowText, QColor(0xe6, 0xf2, 0xff));
+    ui.标签_说明显示->setPalette(hintColours);
+    // The panel title: white bold text over its picture.
+    QFont titleFont = ui.标签_标题显示->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(14);
+    ui.标签_标题显示->setFont(titleFont);
+    QPalette titleColours = ui.标签_标题显示->palette();
+    titleColours.setColor(QPalette::WindowText, Qt::white);
+    ui.标签_标题显示->setPalette(titleColours);
 }
 
 void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
@@ -341,8 +358,6 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     default:
         return;
     }
-    ui.标签_标题显示->setStyleSheet(QStringLiteral("QLabel { border-image: url(:/shell/title.svg); color: "
-                                                   "#ffffff; font-weight: bold; font-size: 14px; }"));
 }
 
 SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const

@@ -94,6 +94,7 @@ private:
     void setUpTray();
     void finishStart();
     void decorateQuickLaunchButtons();
+    void styleHiddenPanels();
     void setUpRouting();
     void watchForWindowsOverTheMini();
     void connectControls();

@@ -26,8 +26,12 @@ void PictureLabel::paintEvent(QPaintEvent *event)
     }
     if (!m_renderer)
         m_renderer = std::make_unique<QSvgRenderer>(m_picture);
-    QPainter painter(this);
-    m_renderer->render(&painter, QRectF(rect()));
+    {
+        QPainter painter(this);
+        m_renderer->render(&painter, QRectF(rect()));
+    }
+    if (!text().isEmpty())
+        QLabel::paintEvent(event); // the text over the picture
 }
 
 } // namespace orvo::ui

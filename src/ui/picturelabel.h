@@ -8,7 +8,8 @@ class QSvgRenderer;
 
 namespace orvo::ui {
 
-// A label that shows an SVG picture filling its whole area. The picture file
+// A label that shows an SVG picture filling its whole area, with its text,
+// if any, over it. The picture file
 // is read when the label is first painted, so a window does not wait for
 // artwork before it can appear.
 class PictureLabel : public QLabel {
