@@ -308,9 +308,9 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
 {
     auto &ui = *m_ui;
     for (ui::PictureButton *b : {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5})
-        b->setNormalPicture(b->disabledPicture());
+        b->setNormalPictureTo(ui::PictureButton::Look::Disabled);
     if (hotspot)
-        hotspot->setNormalPicture(hotspot->hotPicture());
+        hotspot->setNormalPictureTo(ui::PictureButton::Look::Hot);
 
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动,

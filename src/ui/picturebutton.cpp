@@ -14,21 +14,21 @@ PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
 
 QIcon PictureButton::Picture::icon() const
 {
-    if (loaded.isNull() && !file.isEmpty())
-        loaded = QIcon(file);
-    return loaded;
+    if (loaded->isNull() && !file.isEmpty())
+        *loaded = QIcon(file);
+    return *loaded;
 }
 
 void PictureButton::Picture::set(const QIcon &picture)
 {
     file.clear();
-    loaded = picture;
+    loaded = std::make_shared<QIcon>(picture);
 }
 
 void PictureButton::Picture::set(const QString &pictureFile)
 {
     file = pictureFile;
-    loaded = QIcon();
+    loaded = std::make_shared<QIcon>();
 }
 
 template <typename Source> void PictureButton::change(Picture &picture, const Source &source)
@@ -60,6 +60,12 @@ void PictureButton::setHotPicture(const QString &file)
 void PictureButton::setDisabledPicture(const QString &file)
 {
     change(m_disabled, file);
+}
+
+void PictureButton::setNormalPictureTo(Look look)
+{
+    m_normal = look == Look::Hot ? m_hot : m_disabled;
+    update();
 }
 
 QIcon PictureButton::currentPicture() const

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QIcon>
 
+#include <memory>
+
 namespace orvo::ui {
 
 // A button drawn entirely from pictures: one for its normal look, one while the
@@ -36,6 +38,11 @@ public:
     void setHotPicture(const QString &file);
     void setDisabledPicture(const QString &file);
 
+    // Shows the hot or the disabled picture as the normal one from now on,
+    // without reading its file before it is painted.
+    enum class Look { Hot, Disabled };
+    void setNormalPictureTo(Look look);
+
     // The picture shown right now.
     QIcon currentPicture() const;
     bool isHot() const { return m_hotNow; }
@@ -54,9 +61,10 @@ protected:
 
 private:
     // A picture given as an icon, or as a file read on first use.
+    // Copies share the picture once it is read.
     struct Picture {
         QString file;
-        mutable QIcon loaded;
+        std::shared_ptr<QIcon> loaded = std::make_shared<QIcon>();
         QIcon icon() const;
         void set(const QIcon &picture);
         void set(const QString &pictureFile);
