@@ -8,7 +8,7 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
   qt6-webengine-dev qt6-tools-dev
   zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev
-  libsdl2-mixer-dev qtkeychain-qt6-dev
+  libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev
   fonts-wqy-microhei adwaita-icon-theme
 )
 test_pkgs=(

@@ -30,9 +30,10 @@ Result<QObject *> loadModuleObject(const QString &name)
     static std::mutex loading;
     std::lock_guard lock(loading);
     const QString fileName = QStringLiteral("lib%1.so").arg(name);
+    const QStringList folders = moduleSearchPath();
     QString lastError =
-        QStringLiteral("Module %1 not found in %2").arg(fileName, moduleSearchPath().join(QLatin1Char(':')));
-    for (const QString &folder : moduleSearchPath()) {
+        QStringLiteral("Module %1 not found in %2").arg(fileName, folders.join(QLatin1Char(':')));
+    for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(fileName);
         if (!QFileInfo(path).isFile())
             continue;
