@@ -736,11 +736,10 @@ void SidebarWindow::chooseMenuEntry(const QString &text)
     else if (is("快速启动设定") || is("常用工具设定")) {
         st.ManagerMode = is("快速启动设定") ? 0 : 1;
         r.openFromTray(Tool::LauncherManager);
-    } else if (is("邮箱帐号设定"))
-        Q_EMIT mailAccountsRequested();
-    else if (is("打开光驱") || is("关闭光驱") || is("浏览光盘内容"))
-        Q_EMIT cdActionRequested(text);
-    else if (is("备份注册表"))
+    } else if (const auto action = m_trayEntryActions.find(text); action != m_trayEntryActions.end()) {
+        if (action->second)
+            action->second();
+    } else if (is("备份注册表"))
         chooseRegistryAction(32);
     else if (is("恢复注册表"))
         chooseRegistryAction(64);

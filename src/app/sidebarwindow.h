@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,18 +65,16 @@ public:
     QWidget *hostWindow() override { return this; }
     QSystemTrayIcon *trayIcon() const override { return m_tray; }
     void addReminderTickHook(std::function<void()> hook) override { m_tickHooks.push_back(std::move(hook)); }
+    void setTrayEntryAction(const QString &entry, std::function<void()> action) override
+    {
+        m_trayEntryActions[entry] = std::move(action);
+    }
     QTreeWidget *quickLaunchTree() const override;
     QTreeWidget *commonToolsTree() const override;
     QAbstractButton *runProgramButton() const override;
 
     QMenu *trayMenu();
     void reminderTick();
-
-Q_SIGNALS:
-    // "邮箱帐号设定": the account window opens modal, the sidebar stays as it is.
-    void mailAccountsRequested();
-    // "打开光驱", "关闭光驱", "浏览光盘内容": the CD drive's actions, no window.
-    void cdActionRequested(const QString &entry);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +117,7 @@ private:
     QTimer m_scrollTimer;
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
+    std::map<QString, std::function<void()>> m_trayEntryActions;
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
     bool m_startFinished = false;

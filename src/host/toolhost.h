@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QString;
 class QSystemTrayIcon;
 class QTreeWidget;
 class QWidget;
@@ -25,6 +26,10 @@ public:
     virtual QSystemTrayIcon *trayIcon() const = 0;
     // Extra work done on every tick of the 1000 ms reminder timer.
     virtual void addReminderTickHook(std::function<void()> hook) = 0;
+    // A tray menu entry that belongs to a tool and opens no window through the
+    // router ("邮箱帐号设定", "打开光驱", ...): the tool does the work when it is
+    // chosen. The entry is its menu text.
+    virtual void setTrayEntryAction(const QString &entry, std::function<void()> action) = 0;
 
     virtual QTreeWidget *quickLaunchTree() const = 0;
     virtual QTreeWidget *commonToolsTree() const = 0;
