@@ -1,0 +1,36 @@
+#pragma once
+
+#include "mail/mailsecurity.h"
+
+#include <QString>
+
+namespace orvo::mail {
+
+// The mailbox account every network operation of the process uses: filled at
+// log-in (network disk or mail sender), kept after the windows close. The
+// password lives only here, in memory.
+struct MailAccount {
+    QString address;    // "邮箱"
+    QString login;      // "登陆帐号"
+    QString password;   // typed at log-in
+    QString smtpServer; // "发送服务器"
+    int smtpPort = 0;   // "发送端口" as a number
+    QString pop3Server; // "接收服务器"
+    int pop3Port = 0;   // "接收端口" as a number
+    // The user allowed this account's password and mails to travel without
+    // TLS to a host outside loopback.
+    bool allowPlainText = false;
+
+    // How the clients must protect connections for this account.
+    MailSecurity security() const;
+};
+
+// The account of the process. Safe from any thread: readers get a copy, so a
+// new log-in never changes an account a running job already holds.
+MailAccount currentMailAccount();
+void setCurrentMailAccount(const MailAccount &account);
+
+// A port typed as text: the number it begins with, 0 when none or out of range.
+int portFromText(const QString &text);
+
+} // namespace orvo::mail
