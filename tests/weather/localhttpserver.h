@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace orvo::test {
+
+// A small HTTP/1.0 server on 127.0.0.1 for tests: answers GET requests from a
+// table of paths, records the requested targets, and can keep a request
+// waiting forever (for time-outs and cancels). Runs on the test's thread.
+class LocalHttpServer : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/html";
+    };
+
+    LocalHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+    }
+
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+    void serve(const QString &path, Answer answer) { m_answers.insert(path, std::move(answer)); }
+    // Requests for this path are read and never answered.
+    void hang(const QString &path) { m_hanging.append(path); }
+
+    // Request targets (path and query) in arrival order.
+    QList<QByteArray> requests;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        }
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+        requests.append(target);
+        const QString path =
+            QString::fromUtf8(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
+        if (m_hanging.contains(path))
+            return;
+        const Answer answer = m_answers.value(path, Answer{404, "not found", "text/plain"});
+        QByteArray reply = "HTTP/1.0 " + QByteArray::number(answer.status) +
+                           " X\r\nContent-Type: " + answer.contentType +
+                           "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + answer.body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QString, Answer> m_answers;
+    QList<QString> m_hanging;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace orvo::test
