@@ -1,0 +1,249 @@
+// The Access module: mdbtools' libmdb behind the browser's DatabaseAccess.
+// Values are taken from the raw bytes of the row libmdb has cracked, so that
+// numbers keep their full precision and a large table reads quickly; texts and
+// memos go through libmdb's own decoding (compressed Unicode, code pages).
+#include "dbbrowser/databaseaccess.h"
+
+#include <QFile>
+#include <QObject>
+
+#include <cstring>
+#include <memory>
+
+#include <mdbtools.h>
+
+namespace orvo::dbbrowser {
+namespace {
+
+struct HandleCloser {
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
+
+struct TableCloser {
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+using Table = std::unique_ptr<MdbTableDef, TableCloser>;
+
+Result<Handle> openFile(const QString &path)
+{
+    Handle mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+    if (!mdb)
+        return failure(QStringLiteral("无法打开数据库文件 %1").arg(path));
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
+        return failure(QStringLiteral("无法读取数据库目录 %1").arg(path));
+    return Result<Handle>(std::move(mdb));
+}
+
+FieldKind kindOf(int type)
+{
+    switch (type) {
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+        return FieldKind::Integer;
+    case MDB_FLOAT:
+        return FieldKind::Single;
+    case MDB_DOUBLE:
+    case MDB_NUMERIC:
+        return FieldKind::Double;
+    case MDB_MONEY:
+        return FieldKind::Currency;
+    case MDB_DATETIME:
+        return FieldKind::DateTime;
+    case MDB_BOOL:
+        return FieldKind::YesNo;
+    case MDB_TEXT:
+    case MDB_MEMO:
+        return FieldKind::Text;
+    case MDB_BINARY:
+    case MDB_OLE:
+        return FieldKind::Binary;
+    default:
+        return FieldKind::Other;
+    }
+}
+
+template <typename T> T rawAt(const unsigned char *page, int start)
+{
+    T value;
+    std::memcpy(&value, page + start, sizeof value);
+    return value;
+}
+
+bool columnIndexed(MdbTableDef *table, MdbColumn *col)
+{
+    // Index keys count columns from 1; which numbering libmdb uses differs
+    // between its readers, so either match counts: a needless refusal is safe.
+    for (unsigned i = 0; i < table->num_idxs; ++i) {
+        auto *index = static_cast<MdbIndex *>(g_ptr_array_index(table->indices, i));
+        for (unsigned k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+            const int key = index->key_col_num[k] - 1;
+            if (key == col->col_num || key == col->row_col_num)
+                return true;
+        }
+    }
+    return false;
+}
+
+FieldInfo describe(MdbTableDef *table, MdbColumn *col)
+{
+    FieldInfo field;
+    field.name = QString::fromUtf8(col->name);
+    field.kind = kindOf(col->col_type);
+    field.storageType = col->col_type;
+    field.size = col->col_size;
+    field.fixed = col->is_fixed != 0;
+    field.rowColumnNumber = col->row_col_num;
+    field.fixedOffset = col->fixed_offset;
+    field.variableIndex = int(col->var_col_num);
+    field.indexed = columnIndexed(table, col);
+    const char *required = mdb_col_get_prop(col, "Required");
+    field.required = required && (std::strcmp(required, "yes") == 0 || std::strcmp(required, "1") == 0 ||
+                                  std::strcmp(required, "True") == 0);
+    return field;
+}
+
+// A decimal: a sign byte, then the unscaled value as four 32-bit words, the
+// most significant first, each little-endian. libmdb's col_prec holds the scale.
+double numericValue(const unsigned char *bytes, int scale)
+{
+    __extension__ unsigned __int128 unscaled = 0;
+    for (int word = 0; word < 4; ++word)
+        unscaled = (unscaled << 32) | rawAt<quint32>(bytes, 1 + 4 * word);
+    double value = double(unscaled);
+    for (int i = 0; i < scale && i < 40; ++i)
+        value /= 10.0;
+    return (bytes[0] & 0x80) ? -value : value;
+}
+
+QString libmdbText(MdbHandle *mdb, MdbColumn *col)
+{
+    char *text = mdb_col_to_string(mdb, mdb->pg_buf, col->cur_value_start, col->col_type, col->cur_value_len);
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+// Stores the value libmdb located for the current row.
+void keepValue(MdbHandle *mdb, MdbColumn *col, FieldKind kind, ColumnValues &values)
+{
+    const int start = col->cur_value_start;
+    const int length = col->cur_value_len;
+    if (kind == FieldKind::YesNo) {
+        // libmdb reports a yes/no field's null-mask bit as its length: set means "no".
+        values.nulls.push_back(0);
+        values.ints.push_back(length == 0 ? 1 : 0);
+        return;
+    }
+    const bool null = length == 0 || start < 0 || start + length > MDB_PGSIZE;
+    values.nulls.push_back(null ? 1 : 0);
+    const unsigned char *page = mdb->pg_buf;
+    if (keptAsInteger(kind)) {
+        qint64 value = 0;
+        if (!null) {
+            switch (col->col_type) {
+            case MDB_BYTE:
+                value = page[start];
+                break;
+            case MDB_INT:
+                value = rawAt<qint16>(page, start);
+                break;
+            case MDB_LONGINT:
+                value = rawAt<qint32>(page, start);
+                break;
+            case MDB_MONEY:
+                value = rawAt<qint64>(page, start);
+                break;
+            }
+        }
+        values.ints.push_back(value);
+    } else if (keptAsReal(kind)) {
+        double value = 0;
+        if (!null) {
+            if (col->col_type == MDB_FLOAT)
+                value = double(rawAt<float>(page, start));
+            else if (col->col_type == MDB_NUMERIC)
+                value = length >= 17 ? numericValue(page + start, col->col_prec) : 0.0;
+            else
+                value = rawAt<double>(page, start);
+        }
+        values.reals.push_back(value);
+    } else if (kind == FieldKind::Text) {
+        values.texts.push_back(null ? QString() : libmdbText(mdb, col));
+    }
+}
+
+class MdbAccess : public QObject, public DatabaseAccess {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID OrvoDatabaseAccess_iid)
+    Q_INTERFACES(orvo::dbbrowser::DatabaseAccess)
+
+public:
+    Result<QStringList> listTables(const QString &path) override
+    {
+        Result<Handle> mdb = openFile(path);
+        if (!mdb)
+            return failure(mdb.error());
+        QStringList names;
+        for (unsigned i = 0; i < (*mdb)->num_catalog; ++i) {
+            auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index((*mdb)->catalog, i));
+            if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
+                names << QString::fromUtf8(entry->object_name);
+        }
+        return names;
+    }
+
+    Result<TableData> readTable(const QString &path, const QString &tableName) override
+    {
+        Result<Handle> opened = openFile(path);
+        if (!opened)
+            return failure(opened.error());
+        MdbHandle *mdb = opened->get();
+        MdbCatalogEntry *entry = mdb_get_catalogentry_by_name(mdb, tableName.toUtf8().constData());
+        if (!entry || entry->object_type != MDB_TABLE)
+            return failure(QStringLiteral("没有表 %1").arg(tableName));
+        Table table(mdb_read_table(entry));
+        if (!table || !mdb_read_columns(table.get()))
+            return failure(QStringLiteral("无法读取表 %1").arg(tableName));
+        mdb_read_indices(table.get());
+        return readRows(mdb, table.get(), tableName);
+    }
+
+private:
+    static TableData readRows(MdbHandle *mdb, MdbTableDef *table, const QString &tableName)
+    {
+        TableData data;
+        data.tableName = tableName;
+        std::vector<MdbColumn *> cols;
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+            cols.push_back(col);
+            data.fields.push_back(describe(table, col));
+        }
+        data.columns.resize(cols.size());
+        mdb_rewind_table(table);
+        // Reading a memo may load its long-value page; the row's own fields
+        // are taken first, the memos after them.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i]->col_type != MDB_MEMO)
+                order.push_back(i);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i]->col_type == MDB_MEMO)
+                order.push_back(i);
+        while (mdb_fetch_row(table)) {
+            for (size_t i : order)
+                keepValue(mdb, cols[i], data.fields[i].kind, data.columns[i]);
+            // cur_row has already moved past the row just read.
+            data.places.push_back(RowPlace{table->cur_phys_pg, quint16(table->cur_row - 1)});
+            ++data.rows;
+        }
+        return data;
+    }
+};
+
+} // namespace
+} // namespace orvo::dbbrowser
+
+#include "mdbaccess.moc"
