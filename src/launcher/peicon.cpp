@@ -264,6 +264,18 @@ Result<QByteArray> firstPeIconAsIco(const QByteArray &bytes)
     return icoFile(images);
 }
 
+Result<QByteArray> firstPeResource(const QByteArray &bytes, quint32 type)
+{
+    PeResources resources(bytes);
+    if (const auto problem = resources.open())
+        return failure(*problem);
+    const auto entry = resources.find(type, std::nullopt);
+    const auto data = entry ? resources.read(*entry) : std::nullopt;
+    if (!data)
+        return failure(QStringLiteral("没有该资源"));
+    return *data;
+}
+
 Result<QByteArray> FirstPeIconFromFile(const QString &path)
 {
     QFile file(path);

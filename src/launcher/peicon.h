@@ -22,4 +22,9 @@ inline constexpr qsizetype MaxIconFileBytes = 20 * 1024 * 1024;
 Result<QByteArray> firstPeIconAsIco(const QByteArray &image);
 Result<QByteArray> FirstPeIconFromFile(const QString &path);
 
+// The bytes of the first resource of a type (first name or number, first
+// language), e.g. 16 for the version block. An error for anything that is not
+// a PE image or has no such resource.
+Result<QByteArray> firstPeResource(const QByteArray &image, quint32 type);
+
 } // namespace orvo::launcher

@@ -1,0 +1,154 @@
+#include "systools/registrybackup.h"
+
+#include "core/atomicfile.h"
+#include "core/zip.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unzip.h>
+
+#include <memory>
+
+namespace orvo::systools {
+namespace {
+
+constexpr int ProgramTimeoutMs = 120000;
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool finishedWell(QProcess &process)
+{
+    return process.waitForFinished(ProgramTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A directory only this user can enter (mkdtemp makes it 0700), so no one
+// else can plant or read the export file; gone with the object.
+std::unique_ptr<QTemporaryDir> privateDirectory()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid())
+        return nullptr;
+    return dir;
+}
+
+struct UnzipCloser {
+    void operator()(void *archive) const { unzClose(archive); }
+};
+
+} // namespace
+
+DconfDatabase::DconfDatabase(QString program) : m_program(std::move(program)) {}
+
+Status DconfDatabase::exportTo(const QString &file)
+{
+    QProcess dump;
+    dump.start(m_program, {QStringLiteral("dump"), QStringLiteral("/")});
+    if (!dump.waitForStarted())
+        return failure(QStringLiteral("无法启动 dconf"));
+    QByteArray text;
+    while (dump.state() != QProcess::NotRunning && text.size() <= MaxExportBytes) {
+        dump.waitForReadyRead(1000);
+        text += dump.readAllStandardOutput();
+    }
+    text += dump.readAllStandardOutput();
+    if (!finishedWell(dump) || text.size() > MaxExportBytes)
+        return success(); // it ran; no export file is the failure the packing reports
+    (void)writeFileAtomically(file, text);
+    return success();
+}
+
+Status DconfDatabase::importFrom(const QString &file)
+{
+    QProcess load;
+    load.setStandardInputFile(file);
+    load.start(m_program, {QStringLiteral("load"), QStringLiteral("/")});
+    if (!load.waitForStarted())
+        return failure(QStringLiteral("无法启动 dconf"));
+    if (!finishedWell(load))
+        return failure(QString::fromUtf8(load.readAllStandardError()));
+    return success();
+}
+
+QString defaultBackupName(const QDateTime &now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("%1-%2-%3 %4时%5分%6秒.rbak")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
+
+std::variant<QByteArray, EntryError> readArchiveEntry(const QString &archivePath, const QString &name,
+                                                      qint64 maxBytes)
+{
+    const auto names = zip::entryNames(archivePath);
+    if (!names)
+        return EntryError{EntryProblem::NotAnArchive};
+    if (!names->contains(name))
+        return EntryError{EntryProblem::Missing};
+    std::unique_ptr<void, UnzipCloser> archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!archive || unzLocateFile(archive.get(), name.toUtf8().constData(), 1) != UNZ_OK)
+        return EntryError{EntryProblem::Missing};
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > quint64(maxBytes) || unzOpenCurrentFile(archive.get()) != UNZ_OK)
+        return EntryError{EntryProblem::Damaged};
+    QByteArray bytes;
+    char buffer[65536];
+    int got = 0;
+    // The declared size is the bound: data running past it is not taken.
+    while ((got = unzReadCurrentFile(archive.get(), buffer, sizeof buffer)) > 0) {
+        if (bytes.size() + got > qint64(info.uncompressed_size))
+            return EntryError{EntryProblem::Damaged};
+        bytes.append(buffer, got);
+    }
+    // Closing checks the CRC once the whole entry was read.
+    if (unzCloseCurrentFile(archive.get()) != UNZ_OK || got < 0)
+        return EntryError{EntryProblem::Damaged};
+    return bytes;
+}
+
+BackupOutcome runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress)
+{
+    progress(utf8("::: 开始备份注册表文件..."));
+    const auto dir = privateDirectory();
+    const QString exportFile = dir ? dir->filePath(utf8(ExportFileName)) : QString();
+    if (!dir || !database.exportTo(exportFile))
+        return BackupOutcome::ExportNotStarted;
+    progress(utf8("::: 创建基础备份文件成功,正在压缩备份文件..."));
+    const bool packed =
+        QFile::exists(exportFile) && zip::pack(archivePath, {{utf8(ExportFileName), exportFile}}).ok();
+    progress(utf8("::: 注册表文件压缩备份完成!"));
+    return packed ? BackupOutcome::Packed : BackupOutcome::PackFailed;
+}
+
+RestoreOutcome runRestore(SettingsDatabase &database, const QString &archivePath,
+                          const ProgressLine &progress)
+{
+    progress(utf8("::: 开始解压恢复您的注册表..."));
+    const auto entry = readArchiveEntry(archivePath, utf8(ExportFileName), MaxExportBytes);
+    if (const auto *error = std::get_if<EntryError>(&entry); error && error->problem != EntryProblem::Missing)
+        return RestoreOutcome::UnpackFailed;
+    progress(utf8("::: 解压缩备份文件成功,正在恢复注册表..."));
+    RestoreOutcome outcome = RestoreOutcome::ImportFailed;
+    if (const auto *bytes = std::get_if<QByteArray>(&entry)) {
+        const auto dir = privateDirectory();
+        const QString exportFile = dir ? dir->filePath(utf8(ExportFileName)) : QString();
+        if (dir && writeFileAtomically(exportFile, *bytes) && database.importFrom(exportFile))
+            outcome = RestoreOutcome::Restored;
+    }
+    progress(utf8("::: 完成注册表恢复!"));
+    return outcome;
+}
+
+} // namespace orvo::systools
