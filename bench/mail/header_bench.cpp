@@ -2,6 +2,7 @@
 // header's size: the figures for 10x more input should be about 10x larger.
 #include "mail/headertext.h"
 #include "mail/mailinfo.h"
+#include "mail/mime/gmimeengine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@ namespace {
 // A mail whose Subject is n plain characters.
 void BM_ParseMailWithLongSubject(benchmark::State &state)
 {
+    installMimeEngine(&gmimeEngine());
     const QByteArray mail = "Subject: " + QByteArray(state.range(0), 'a') + "\r\nFrom: a@b\r\n\r\nbody\r\n";
     for (auto _ : state)
         benchmark::DoNotOptimize(parseMail(mail));

@@ -2,6 +2,7 @@
 //   mail_bench_tool scan HOST PORT USER PASSWORD CA [nopipe]
 //   mail_bench_tool retr HOST PORT USER PASSWORD CA NUMBER SAVE_PATH
 //   mail_bench_tool send HOST PORT USER PASSWORD CA FILE ADDRESS
+#include "mail/mime/gmimeengine.h"
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
 
@@ -106,6 +107,7 @@ int send(const QStringList &a, MailSecurity security)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orvo::mail::installMimeEngine(&orvo::mail::gmimeEngine());
     const QStringList a = app.arguments().mid(1);
     if (a.size() < 6)
         return fail(QStringLiteral("usage: scan|retr|send HOST PORT USER PASSWORD CA ..."));

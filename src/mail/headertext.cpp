@@ -5,8 +5,6 @@
 #include <QList>
 #include <QStringDecoder>
 
-#include <glib.h>
-
 #include <map>
 
 namespace orvo::mail {
@@ -172,17 +170,12 @@ QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
         return QString::fromUtf8(bytes);
     if (name == "us-ascii" || name == "ascii" || name == "iso-8859-1" || name == "latin1")
         return QString::fromLatin1(bytes);
-    gsize written = 0;
-    GError *error = nullptr;
-    gchar *utf8 =
-        g_convert(bytes.constData(), bytes.size(), "UTF-8", name.constData(), nullptr, &written, &error);
-    if (!utf8) {
-        g_clear_error(&error);
+    // Other charsets through Qt's converters (ICU), which know the names a
+    // mail may carry; an unknown one reads as GBK like an unlabelled text.
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
         return gbk::decode(bytes);
-    }
-    QString text = QString::fromUtf8(utf8, qsizetype(written));
-    g_free(utf8);
-    return text;
+    return decoder.decode(bytes);
 }
 
 QByteArray unfoldHeader(const QByteArray &raw)

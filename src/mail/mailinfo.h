@@ -13,6 +13,7 @@
 namespace orvo::mail {
 
 struct ParsedMail;
+class MimeDocument;
 
 // One attachment of a received mail. Its bytes stay in the mail's temporary
 // file and are decoded only when read, piece by piece, so a large attachment
