@@ -5,7 +5,9 @@
 #include "core/rundir.h"
 #include "diary/diarytool.h"
 #include "launcher/launchertool.h"
+#include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
+#include "weather/weathertool.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +23,8 @@ constexpr orvo::ToolInstaller Tools[] = {
     orvo::launcher::installLauncherTool,
     orvo::calendar::installCalendarTool,
     orvo::diary::installDiaryTool,
+    orvo::weather::installWeatherTool,
+    orvo::systools::installSystemTools,
 };
 
 } // namespace

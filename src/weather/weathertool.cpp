@@ -1,0 +1,19 @@
+#include "weather/weathertool.h"
+
+#include "host/toolhost.h"
+#include "ui/bringtofront.h"
+#include "weather/weatherwindow.h"
+
+namespace orvo::weather {
+
+void installWeatherTool(ToolHost &host)
+{
+    ToolRouter::ToolEntry entry;
+    // A second window would only fetch the same forecast again.
+    entry.single = true;
+    entry.make = [](QWidget *owner) -> QWidget * { return new WeatherWindow(owner); };
+    entry.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    host.router().define(Tool::Weather, std::move(entry));
+}
+
+} // namespace orvo::weather
