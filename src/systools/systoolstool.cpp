@@ -1,16 +1,38 @@
 #include "systools/systoolstool.h"
 
 #include "host/toolhost.h"
+#include "systools/cddrivewindow.h"
 #include "systools/processmanagerwindow.h"
-#include "ui/bringtofront.h"
+#include "systools/registrybackupwindow.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace orvo::systools {
 
 void installSystemTools(ToolHost &host)
 {
+    ToolRouter &router = host.router();
     ToolRouter::ToolEntry processes;
     processes.make = [](QWidget *owner) -> QWidget * { return new ProcessManagerWindow(nullptr, owner); };
-    host.router().define(Tool::ProcessManager, std::move(processes));
+    router.define(Tool::ProcessManager, std::move(processes));
+
+    auto drive = std::make_shared<LinuxCdDrive>();
+    ToolRouter::ToolEntry cd;
+    cd.make = [drive](QWidget *owner) -> QWidget * { return new CdDriveWindow(drive, owner); };
+    router.define(Tool::CdDrive, std::move(cd));
+    host.setTrayEntryAction(QStringLiteral("打开光驱"), [drive] { openCdTrayInBackground(drive); });
+    host.setTrayEntryAction(QStringLiteral("关闭光驱"), [drive] { closeCdTrayInBackground(drive); });
+    host.setTrayEntryAction(QStringLiteral("浏览光盘内容"), [drive] { BrowseCd(drive, nullptr); });
+
+    // The window stops the host's reminder timer while its dialogs are open.
+    QPointer<QTimer> reminder = host.hostWindow()->findChild<QTimer *>(QStringLiteral("时钟_闹铃备忘提醒"));
+    ToolRouter::ToolEntry registry;
+    registry.single = true;
+    registry.make = [reminder](QWidget *owner) -> QWidget * {
+        return new RegistryBackupWindow(nullptr, reminder, owner);
+    };
+    router.define(Tool::RegistryBackup, std::move(registry));
 }
 
 } // namespace orvo::systools

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "systools/registrybackup.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class RegistryBackupWindow;
+}
+
+namespace orvo::ui {
+class DragMover;
+}
+
+namespace orvo::systools {
+
+// Backs the desktop's settings up into a ".rbak" archive and restores them.
+// Opened with RegistryStartAction 32 or 64 it stays off screen, runs the
+// backup or the restore at once and closes itself 100 ms after the job's
+// last message. While a dialog is open the host's reminder timer is stopped.
+class RegistryBackupWindow : public QWidget {
+    Q_OBJECT
+public:
+    RegistryBackupWindow(std::shared_ptr<SettingsDatabase> database, QPointer<QTimer> reminderTimer,
+                         QWidget *parent = nullptr);
+    ~RegistryBackupWindow() override;
+
+    bool isJobRunning() const { return m_jobRunning; }
+
+signals:
+    // A backup or restore has ended and its message has been answered.
+    void jobFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Job { Backup, Restore };
+    void chooseAndStart(Job job);
+    void startJob(Job job, const QString &archivePath);
+    void jobDone(Job job, int outcome);
+    void setReminderPeriod(int milliseconds);
+    QWidget *dialogParent();
+
+    std::unique_ptr<Ui::RegistryBackupWindow> m_ui;
+    std::shared_ptr<SettingsDatabase> m_database;
+    QPointer<QTimer> m_reminderTimer;
+    QTimer m_closeTimer; // 时钟_关闭调用
+    ui::DragMover *m_mover = nullptr;
+    int m_startAction = 0;
+    bool m_jobRunning = false;
+    bool m_closeWhenDone = false;
+};
+
+// The archive dialogs' filter.
+inline constexpr const char *RegistryArchiveFilter = "注册表备份文件(*.rbak);;所有文件(*.*)";
+
+} // namespace orvo::systools
