@@ -305,6 +305,7 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
         s.connection.close();
         return written;
     }
+    m_mayHaveArrived = true;
     if (Result<Reply> ok = s.command(stuffer.terminator().chopped(2), 2); !ok)
         return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error())
                                                                    : Status(Error{ok.error()});
@@ -318,6 +319,7 @@ Status SmtpSender::send(const QString &subject, const QString &body, const QStri
     Status result = success();
     m_thread->run([&] {
         m_cancel = false;
+        m_mayHaveArrived = false;
         if ((!m_session || !m_session->connection.isOpen()) && !m_account.server.isEmpty()) {
             m_session.reset();
             result = login(m_account);

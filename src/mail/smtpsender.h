@@ -67,6 +67,11 @@ public:
     // The text of the last failure.
     QString errorText() const;
 
+    // Whether the last send, when it failed, may still have left its mail with
+    // the server: the whole mail had been handed over before the failure. A
+    // send that failed earlier can be repeated without a double delivery.
+    bool lastSendMayHaveArrived() const { return m_mayHaveArrived; }
+
 private:
     struct Session;
     struct Account {
@@ -87,6 +92,7 @@ private:
     Account m_account;                  // used on m_thread only
     MailSecurity m_security;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_mayHaveArrived{false};
     mutable QMutex m_lock; // guards m_attachments and m_error
     QStringList m_attachments;
     QString m_error;
