@@ -49,8 +49,9 @@ else()
 libminizip1, zlib1g, libsdl2-mixer-2.0-0")
 endif()
 # The Chinese font of the pictures, the fallback icon theme for file icons and
-# a General MIDI sound font for the default reminder melody.
+# a General MIDI sound font for the default reminder melody; the settings
+# backup's export program and the disc mounter.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "fonts-wqy-microhei, adwaita-icon-theme, timgm6mb-soundfont | fluid-soundfont-gm")
+  "fonts-wqy-microhei, adwaita-icon-theme, timgm6mb-soundfont | fluid-soundfont-gm, dconf-cli, udisks2")
 
 include(CPack)

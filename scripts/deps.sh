@@ -16,6 +16,7 @@ test_pkgs=(
   xvfb xauth trayer openbox x11-utils xdotool imagemagick librsvg2-bin
   dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
+  dconf-cli dconf-service dbus
 )
 
 want=("${build_pkgs[@]}")

@@ -23,7 +23,10 @@ QString utf8(const char *text)
 
 bool finishedWell(QProcess &process)
 {
-    return process.waitForFinished(ProgramTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+    // waitForFinished() is false for a process that has already ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(ProgramTimeoutMs))
+        return false;
+    return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
