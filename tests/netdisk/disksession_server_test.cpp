@@ -1,0 +1,240 @@
+// The disk's network work against the real test servers (Dovecot and the
+// SMTP server delivering into the same Maildir), with other programs' mails
+// mixed in that must stay untouched.
+#include "core/gbk.h"
+#include "mail/pop3client.h"
+#include "mail/smtpsender.h"
+#include "mailservices.h"
+#include "netdisk/disksession.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+using namespace orvo::netdisk;
+
+namespace {
+
+const QString SuiteUser = QStringLiteral("orvo4");
+
+// Mails other programs leave in the mailbox.
+QList<QByteArray> foreignMails(const QString &address)
+{
+    const QByteArray to = address.toLatin1();
+    return {
+        "From: " + to + "\r\nTo: " + to + "\r\nSubject: no display name\r\n\r\nhello\r\n",
+        "From: \"Friend\" <f@example.org>\r\nTo: " + to + "\r\nSubject: Re: " + DiskMarker.toLatin1() +
+            "x\r\n\r\nquoted marker, not at the start\r\n",
+        "From: Shop <s@example.org>\r\nTo: " + to +
+            "\r\nSubject: offer\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=XX\r\n\r\n"
+            "--XX\r\nContent-Type: text/plain\r\n\r\nbody\r\n--XX\r\nContent-Type: application/octet-stream; "
+            "name=a.bin\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--XX--\r\n",
+        "Subject: =?broken\r\nFrom\r\n: nothing\r\n\r\nbroken headers\r\n",
+    };
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class DiskSessionServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString problem;
+        std::optional<test::MailServices> found = test::mailServices(SuiteUser, problem);
+        ASSERT_TRUE(found.has_value()) << problem.toStdString();
+        s = *found;
+        s.emptyMailbox();
+        session.setTrustedCertificates(s.ca);
+    }
+
+    QString localFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        test::writeBytes(path, bytes);
+        return path;
+    }
+
+    FetchResult fetch()
+    {
+        std::atomic<bool> stop{false};
+        return session.fetch(s.account, stop, {});
+    }
+
+    DownloadResult download(const DiskEntry &entry, const QString &path)
+    {
+        std::atomic<bool> cancel{false};
+        return session.download(s.account, entry, entry.size, path, cancel, {});
+    }
+
+    const DiskEntry *find(const FetchResult &r, const QString &name)
+    {
+        for (const DiskEntry &e : r.index.entries())
+            if (e.fileName == name)
+                return &e;
+        return nullptr;
+    }
+
+    test::MailServices s;
+    mail::Pop3Client pop3;
+    mail::SmtpSender smtp;
+    DiskSession session{pop3, smtp};
+    QTemporaryDir files;
+};
+
+TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMails)
+{
+    const QList<QByteArray> foreign = foreignMails(s.account.address);
+    s.deliver(foreign[0]);
+    s.deliver(foreign[1]);
+    const QByteArray content = randomBytes(300 * 1024, 7);
+    const QString name = QString::fromUtf8("照片 2024.jpg");
+    ASSERT_EQ(session.send(s.account, QString::fromUtf8("我的图片"), localFile(name, content)).outcome,
+              SendResult::Sent);
+    ASSERT_EQ(session.send(s.account, QString::fromUtf8("新目录"), QString()).outcome, SendResult::Sent);
+    s.deliver(foreign[2]);
+    s.deliver(foreign[3]);
+
+    std::atomic<bool> stop{false};
+    int lastDone = 0, lastTotal = 0;
+    const FetchResult r = session.fetch(s.account, stop, [&](int done, int total) {
+        lastDone = done;
+        lastTotal = total;
+    });
+    ASSERT_EQ(r.outcome, FetchResult::Done) << r.error.toStdString();
+    EXPECT_EQ(r.messageCount, 6);
+    EXPECT_EQ(lastDone, 6); // every mail counts, foreign ones too
+    EXPECT_EQ(lastTotal, 6);
+    ASSERT_EQ(r.index.entries().size(), 2);
+    EXPECT_EQ(r.index.directories(),
+              (QStringList{QString::fromUtf8("我的图片"), QString::fromUtf8("新目录")}));
+    const DiskEntry *file = find(r, name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->uidl.isEmpty());
+    EXPECT_GT(file->size, content.size());
+    EXPECT_TRUE(file->date.isValid());
+
+    const QString saved = files.filePath(QStringLiteral("out.jpg"));
+    ASSERT_EQ(download(*file, saved).outcome, DownloadResult::Saved);
+    EXPECT_EQ(test::readBytes(saved), content);
+
+    // Deleting the directory's mails leaves the other programs' mails alone.
+    const FetchResult again = fetch();
+    const QList<DiskEntry> all = again.index.entries();
+    const DeleteResult d = session.remove(s.account, all, {});
+    ASSERT_EQ(d.outcome, DeleteResult::Done) << d.error.toStdString();
+    EXPECT_EQ(d.deleted, 2);
+    const FetchResult after = fetch();
+    EXPECT_EQ(after.messageCount, 4);
+    EXPECT_TRUE(after.index.entries().isEmpty());
+}
+
+TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMail)
+{
+    const QList<QByteArray> foreign = foreignMails(s.account.address);
+    s.deliver(foreign[0]);
+    ASSERT_EQ(
+        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("a.txt"), "AAAA")).outcome,
+        SendResult::Sent);
+    ASSERT_EQ(
+        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("b.txt"), "BBBB")).outcome,
+        SendResult::Sent);
+    ASSERT_EQ(
+        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("c.txt"), "CCCC")).outcome,
+        SendResult::Sent);
+    const FetchResult r = fetch();
+    ASSERT_EQ(r.index.entries().size(), 3);
+    const DiskEntry a = *find(r, QStringLiteral("a.txt"));
+    const DiskEntry b = *find(r, QStringLiteral("b.txt"));
+    const DiskEntry c = *find(r, QStringLiteral("c.txt"));
+
+    // Another client removes the foreign mail and a.txt: every number shifts.
+    ASSERT_EQ(s.removeMailsContaining("no display name"), 1);
+    ASSERT_EQ(s.removeMailsContaining(QByteArray("filename=\"a.txt\"")) +
+                  s.removeMailsContaining(QByteArray("filename=a.txt")),
+              1);
+    s.deliver(foreign[2]); // and something new arrives
+
+    // b.txt is still found under its new number.
+    const QString saved = files.filePath(QStringLiteral("b.out"));
+    ASSERT_EQ(download(b, saved).outcome, DownloadResult::Saved);
+    EXPECT_EQ(test::readBytes(saved), "BBBB");
+
+    // a.txt is gone: reported, nothing fetched and nothing deleted.
+    EXPECT_EQ(download(a, files.filePath(QStringLiteral("a.out"))).outcome, DownloadResult::Gone);
+    EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("a.out"))));
+    const DeleteResult gone = session.remove(s.account, {a, c}, {});
+    EXPECT_EQ(gone.outcome, DeleteResult::Gone);
+    EXPECT_EQ(gone.deleted, 0);
+
+    // Deleting c.txt deletes exactly c.txt.
+    QList<QString> reported;
+    const DeleteResult d =
+        session.remove(s.account, {c}, [&](const DiskEntry &e) { reported << e.fileName; });
+    ASSERT_EQ(d.outcome, DeleteResult::Done);
+    EXPECT_EQ(reported, QList<QString>{QStringLiteral("c.txt")});
+    const FetchResult after = fetch();
+    ASSERT_EQ(after.index.entries().size(), 1);
+    EXPECT_EQ(after.index.entries()[0].fileName, QStringLiteral("b.txt"));
+    EXPECT_EQ(after.messageCount, 2); // b.txt and the new foreign mail
+
+    // An upload since the last fetch has no identity yet: refused, not guessed.
+    DiskEntry uploaded;
+    uploaded.fileName = QStringLiteral("new.txt");
+    uploaded.messageNumber = after.messageCount + 1;
+    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::Gone);
+}
+
+TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
+{
+    // A file that cannot be read is reported and nothing is sent.
+    const SendResult unreadable =
+        session.send(s.account, QStringLiteral("d"), files.filePath(QStringLiteral("none")));
+    EXPECT_EQ(unreadable.outcome, SendResult::Unreadable);
+    EXPECT_TRUE(s.mailFiles().isEmpty());
+
+    ASSERT_EQ(session
+                  .send(s.account, QStringLiteral("d"),
+                        localFile(QStringLiteral("big.bin"), randomBytes(3 << 20, 3)))
+                  .outcome,
+              SendResult::Sent);
+    const FetchResult r = fetch();
+    ASSERT_EQ(r.index.entries().size(), 1);
+    const DiskEntry big = r.index.entries()[0];
+
+    // A write that fails is reported, and leaves nothing at the chosen path.
+    const QString blocked = files.filePath(QStringLiteral("missing-folder/big.bin"));
+    EXPECT_EQ(download(big, blocked).outcome, DownloadResult::WriteFailed);
+    EXPECT_FALSE(QFile::exists(blocked));
+
+    // Cancelling during the transfer writes nothing.
+    std::atomic<bool> cancel{false};
+    const QString target = files.filePath(QStringLiteral("cancelled.bin"));
+    const DownloadResult cancelled =
+        session.download(s.account, big, big.size, target, cancel, [&](qint64 received, qint64) {
+            if (received > 256 * 1024)
+                cancel = true;
+        });
+    EXPECT_EQ(cancelled.outcome, DownloadResult::Cancelled);
+    EXPECT_FALSE(QFile::exists(target));
+
+    // A wrong password is a log-in failure for every operation.
+    mail::MailAccount wrong = s.account;
+    wrong.password = QStringLiteral("wrong");
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(session.fetch(wrong, stop, {}).outcome, FetchResult::LoginFailed);
+    EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).outcome, SendResult::ConnectFailed);
+}

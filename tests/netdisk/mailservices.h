@@ -1,0 +1,35 @@
+#pragma once
+
+// The mail test servers started by scripts/test-services.sh, as the disk
+// tests use them: one test user's account and its Maildir.
+#include "mail/mailaccount.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include <optional>
+
+namespace orvo::test {
+
+struct MailServices {
+    QString user;
+    mail::MailAccount account;
+    QList<QSslCertificate> ca;
+    QString maildir;
+    int uid = -1;
+
+    // Empties the user's mailbox.
+    void emptyMailbox() const;
+    // Puts a mail straight into the Maildir, as another program's delivery would.
+    void deliver(const QByteArray &mail) const;
+    // The mail files of the mailbox.
+    QStringList mailFiles() const;
+    // Removes the mails holding the text, as another client would.
+    int removeMailsContaining(const QByteArray &text) const;
+};
+
+// The services for a user, or nullopt with the reason in problem.
+std::optional<MailServices> mailServices(const QString &user, QString &problem);
+
+} // namespace orvo::test
