@@ -3,6 +3,7 @@
 #include "calendar/calendartool.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
+#include "dbbrowser/dbbrowsertool.h"
 #include "diary/diarytool.h"
 #include "launcher/launchertool.h"
 #include "systools/systoolstool.h"
@@ -25,6 +26,7 @@ constexpr orvo::ToolInstaller Tools[] = {
     orvo::diary::installDiaryTool,
     orvo::weather::installWeatherTool,
     orvo::systools::installSystemTools,
+    orvo::dbbrowser::installDatabaseBrowserTool,
 };
 
 } // namespace

@@ -1,0 +1,148 @@
+// The browser window driven by its controls' names over a copy of a fixture.
+#include "dbbrowser/databasebrowserwindow.h"
+#include "mdb_fixture.h"
+#include "support/scripteddialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace orvo::dbbrowser::test {
+namespace {
+
+template <typename T> T *control(QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromUtf8(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+class BrowserWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = scratchCopy(dir.path(), QStringLiteral("gen_small.mdb"));
+        dialogs->paths.push_back(file);
+        click("按钮_打开数据库");
+    }
+
+    void click(const char *name) { control<QPushButton>(window, name)->click(); }
+    QTreeWidget *tree() { return control<QTreeWidget>(window, "树型框_表显示"); }
+    QTreeView *grid() { return control<QTreeView>(window, "列表框_字段显示"); }
+    QTreeWidget *panel() { return control<QTreeWidget>(window, "列表框_记录显示"); }
+    int gridRow() { return grid()->currentIndex().row(); }
+
+    void selectTable()
+    {
+        QSignalSpy shown(&window, &DatabaseBrowserWindow::tableShown);
+        tree()->setCurrentItem(tree()->topLevelItem(0)->child(0));
+        ASSERT_TRUE(shown.wait(20000));
+    }
+
+    orvo::test::ScratchRunDirectory dir;
+    std::pair<orvo::test::ScriptedDialogs *, std::unique_ptr<orvo::test::ScriptedDialogs::Guard>> script =
+        orvo::test::ScriptedDialogs::install();
+    orvo::test::ScriptedDialogs *dialogs = script.first;
+    DatabaseBrowserWindow window;
+    QString file;
+};
+
+TEST_F(BrowserWindowTest, OpensListsTablesAndIgnoresTheRoot)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("数据库浏览器"));
+    EXPECT_EQ(window.size(), QSize(661, 496));
+    ASSERT_EQ(tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("gen_small.mdb"));
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Big"));
+    tree()->setCurrentItem(root);
+    EXPECT_FALSE(window.isLoading());
+    EXPECT_EQ(window.records().columnCount(), 0);
+}
+
+TEST_F(BrowserWindowTest, RecordButtonsStayWithinTheRowsAndThePanelKeepsItsField)
+{
+    selectTable();
+    EXPECT_EQ(window.records().rowCount(), 1000);
+    EXPECT_EQ(window.records().headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_EQ(control<QComboBox>(window, "组合框_字段显示")->count(), 10);
+    const struct {
+        const char *button;
+        int row;
+    } steps[] = {{"按钮_记录_首记录", 0},   {"按钮_记录_上一条", 0},   {"按钮_记录_下一条", 1},
+                 {"按钮_记录_尾记录", 999}, {"按钮_记录_下一条", 999}, {"按钮_记录_上一条", 998}};
+    for (const auto &step : steps) {
+        click(step.button);
+        EXPECT_EQ(gridRow(), step.row) << step.button;
+        ASSERT_EQ(panel()->topLevelItemCount(), 10);
+        EXPECT_EQ(panel()->topLevelItem(0)->text(1), QString::number(step.row + 1)) << step.button;
+    }
+    auto *edit = control<QPlainTextEdit>(window, "编辑框_记录修改");
+    EXPECT_FALSE(edit->isEnabled());
+    panel()->setCurrentItem(panel()->topLevelItem(4));
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->toPlainText(), panel()->topLevelItem(4)->text(1));
+    click("按钮_记录_首记录");
+    EXPECT_EQ(panel()->currentItem(), panel()->topLevelItem(4));
+    EXPECT_EQ(edit->toPlainText(), panel()->topLevelItem(4)->text(1));
+}
+
+TEST_F(BrowserWindowTest, SearchesAndExports)
+{
+    selectTable();
+    control<QComboBox>(window, "组合框_字段显示")->setCurrentIndex(1);
+    control<QLineEdit>(window, "编辑框_关键字")->setText(QStringLiteral("ÄÖÜ 99"));
+    click("按钮_查找关键字");
+    const RecordModel &found = window.records();
+    ASSERT_EQ(found.rowCount(), 10); // 99 and 990..999 but 994, which is NULL
+    for (int row = 0; row < found.rowCount(); ++row)
+        EXPECT_TRUE(found.data(found.index(row, 1)).toString().contains(QStringLiteral("äöü 99")));
+
+    const QString target = dir.file(QStringLiteral("found"));
+    dialogs->paths.push_back(target);
+    click("按钮_记录_导出所有记录");
+    const QByteArray text = orvo::test::readBytes(target + QStringLiteral(".txt"));
+    EXPECT_TRUE(text.startsWith("\xb5\xb1\xc7\xb0\xbc\xc7\xc2\xbc\xca\xfd:1\r\n")); // GBK
+    EXPECT_EQ(text.count("\r\n\r\n"), 10);
+    ASSERT_FALSE(dialogs->shown.empty());
+    EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("导出记录成功!"));
+
+    control<QLineEdit>(window, "编辑框_关键字")->setText(QStringLiteral("no such name"));
+    click("按钮_查找关键字");
+    EXPECT_EQ(window.records().rowCount(), 0);
+    dialogs->paths.push_back(dir.file(QStringLiteral("none.txt")));
+    click("按钮_记录_导出单条记录");
+    EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("warn"));
+    EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("导出记录失败!"));
+}
+
+TEST_F(BrowserWindowTest, ClosingEmptiesEverythingAndTheLayoutFollowsTheSize)
+{
+    selectTable();
+    click("按钮_记录_首记录");
+    click("按钮_关闭数据库");
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(control<QComboBox>(window, "组合框_字段显示")->count(), 0);
+    EXPECT_EQ(window.records().columnCount(), 0);
+    EXPECT_EQ(panel()->topLevelItemCount(), 0);
+    EXPECT_FALSE(control<QPushButton>(window, "按钮_修改记录")->isEnabled());
+
+    window.resize(861, 596);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control<QWidget>(window, "外形框_背景2")->size(), QSize(665, 508));
+    EXPECT_EQ(control<QWidget>(window, "标签_日期说明")->geometry(), QRect(-5, 544, 873, 24));
+    EXPECT_EQ(control<QWidget>(window, "列表框_字段显示")->size(), QSize(661, 338));
+    EXPECT_EQ(control<QWidget>(window, "外形框_记录位置")->y(), 341);
+    EXPECT_EQ(control<QWidget>(window, "按钮_查找关键字")->x(), 778);
+    EXPECT_EQ(control<QWidget>(window, "编辑框_记录修改")->geometry(), QRect(259, 366, 404, 118));
+}
+
+} // namespace
+} // namespace orvo::dbbrowser::test
