@@ -1,0 +1,84 @@
+#include "netdisk/passwordmemory.h"
+
+#include "core/inifile.h"
+#include "core/settings.h"
+#include "netdisk/keyring.h"
+
+namespace orvo::netdisk {
+
+namespace {
+
+constexpr int AccountKind = 2;
+const QString RememberKey = QStringLiteral("保存密码");
+const QString PasswordKey = QStringLiteral("密码");
+const QString PlainTextSection = QStringLiteral("明文传输");
+
+} // namespace
+
+bool PasswordMemory::rememberChecked() const
+{
+    return ReadSetting(AccountKind, RememberKey, QStringLiteral("0")) == QStringLiteral("1");
+}
+
+void PasswordMemory::setRemember(bool on, const QString &address)
+{
+    WriteSetting(AccountKind, RememberKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (on)
+        return;
+    WriteSetting(AccountKind, PasswordKey, QString());
+    m_session.remove(address);
+    if (Result<KeyringBackend *> keyring = m_keyring(); keyring && !address.isEmpty())
+        (*keyring)->remove(address);
+}
+
+void PasswordMemory::migratePlainPassword(const QString &address)
+{
+    const QString plain = ReadSetting(AccountKind, PasswordKey, QString());
+    if (plain.isEmpty() || address.isEmpty())
+        return;
+    m_session.insert(address, plain);
+    Result<KeyringBackend *> keyring = m_keyring();
+    if (keyring && (*keyring)->write(address, plain).ok())
+        WriteSetting(AccountKind, PasswordKey, QString());
+}
+
+QString PasswordMemory::remembered(const QString &address)
+{
+    if (!rememberChecked())
+        return {};
+    migratePlainPassword(address);
+    if (m_session.contains(address))
+        return m_session.value(address);
+    if (Result<KeyringBackend *> keyring = m_keyring(); keyring && !address.isEmpty()) {
+        Result<std::optional<QString>> stored = (*keyring)->read(address);
+        if (stored && stored->has_value())
+            return **stored;
+    }
+    return {};
+}
+
+Status PasswordMemory::store(const QString &address, const QString &password)
+{
+    m_session.insert(address, password);
+    Result<KeyringBackend *> keyring = m_keyring();
+    if (!keyring)
+        return failure(keyring.error());
+    return (*keyring)->write(address, password);
+}
+
+bool PasswordMemory::plainTextAllowed(const QString &address)
+{
+    return IniFile(settingsFilePath()).read(PlainTextSection, address, QStringLiteral("0")) ==
+           QStringLiteral("1");
+}
+
+void PasswordMemory::setPlainTextAllowed(const QString &address, bool allowed)
+{
+    if (address.isEmpty())
+        return;
+    IniFile(settingsFilePath())
+        .write(PlainTextSection, address,
+               allowed ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+}
+
+} // namespace orvo::netdisk

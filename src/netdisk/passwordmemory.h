@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace orvo::netdisk {
+
+class KeyringBackend;
+
+// The log-in's remembered passwords. "保存密码" in the settings file says
+// whether to remember; the passwords themselves go to the key ring, keyed by
+// the mail address, and "密码" stays empty (a password an older version left
+// there in plain text is moved to the key ring and emptied). Without a key
+// ring a password is kept for this session only.
+class PasswordMemory {
+public:
+    using KeyringSource = std::function<Result<KeyringBackend *>()>;
+    explicit PasswordMemory(KeyringSource keyring) : m_keyring(std::move(keyring)) {}
+
+    bool rememberChecked() const;
+    // Ticking the box writes "保存密码" = "1"; clearing it writes "0", empties
+    // "密码" and forgets the account's password in the key ring.
+    void setRemember(bool on, const QString &address);
+
+    // The password to put into the box for the account, empty when none.
+    QString remembered(const QString &address);
+    // After a log-in with "保存密码" = "1": keeps the password. A failure
+    // means the key ring could not take it (the session still has it).
+    Status store(const QString &address, const QString &password);
+
+    // Whether the user allowed this account's password and mails to travel
+    // without TLS (kept in the settings file, section "明文传输").
+    static bool plainTextAllowed(const QString &address);
+    static void setPlainTextAllowed(const QString &address, bool allowed);
+
+private:
+    // Moves a plain-text "密码" into the key ring under the address.
+    void migratePlainPassword(const QString &address);
+
+    KeyringSource m_keyring;
+    QHash<QString, QString> m_session; // address -> password, this process only
+};
+
+} // namespace orvo::netdisk
