@@ -1,0 +1,67 @@
+#include "search/searchhistory.h"
+
+#include "core/atomicfile.h"
+#include "core/inifile.h"
+#include "core/rundir.h"
+
+#include <QFile>
+
+namespace orvo::search {
+namespace {
+
+const QString Section = QStringLiteral("List");
+const QString AllKey = QStringLiteral("Con");
+const QString LastKey = QStringLiteral("NCon");
+
+} // namespace
+
+const QString SearchHistory::Separator = QStringLiteral("[%Mark19860107%]");
+
+SearchHistory::SearchHistory() : m_path(dataPath(QStringLiteral("/Search_History.xml"))) {}
+
+SearchHistory::SearchHistory(QString path) : m_path(std::move(path)) {}
+
+QStringList splitHistory(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    return value.split(SearchHistory::Separator);
+}
+
+QStringList historyKeywords(const QByteArray &file)
+{
+    return splitHistory(ini::read(file, Section, AllKey).value_or(QString()));
+}
+
+Result<QByteArray> historyWithKeyword(const QByteArray &file, const QString &keyword)
+{
+    const QString all = ini::read(file, Section, AllKey).value_or(QString());
+    Result<QByteArray> written = ini::write(file, Section, LastKey, keyword);
+    if (!written || splitHistory(all).contains(keyword))
+        return written;
+    return ini::write(*written, Section, AllKey,
+                      all.isEmpty() ? keyword : all + SearchHistory::Separator + keyword);
+}
+
+QStringList SearchHistory::keywords() const
+{
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? historyKeywords(file.readAll()) : QStringList();
+}
+
+Status SearchHistory::add(const QString &keyword) const
+{
+    QFile file(m_path);
+    const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const Result<QByteArray> changed = historyWithKeyword(old, keyword);
+    if (!changed)
+        return failure(changed.error());
+    return writeFileAtomically(m_path, *changed);
+}
+
+Status SearchHistory::clear() const
+{
+    return IniFile(m_path).remove(Section, AllKey);
+}
+
+} // namespace orvo::search
