@@ -6,6 +6,7 @@
 #include "dbbrowser/dbbrowsertool.h"
 #include "diary/diarytool.h"
 #include "launcher/launchertool.h"
+#include "mailer/mailsendertool.h"
 #include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
 #include "weather/weathertool.h"
@@ -27,6 +28,7 @@ constexpr orvo::ToolInstaller Tools[] = {
     orvo::weather::installWeatherTool,
     orvo::systools::installSystemTools,
     orvo::dbbrowser::installDatabaseBrowserTool,
+    orvo::mailer::installMailSenderTool,
 };
 
 } // namespace

@@ -32,6 +32,14 @@ public:
             return withCancel ? Answer::Cancel : Answer::No;
         }
     }
+    Answer askWithDetails(QWidget *parent, const QString &text, const QString &title,
+                          const QString &details) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
     std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
                                      const QString &initial) override
     {

@@ -22,6 +22,13 @@ public:
     virtual void inform(QWidget *parent, const QString &text, const QString &title) = 0;
     // Question icon; Yes/No, or Yes/No/Cancel.
     virtual Answer ask(QWidget *parent, const QString &text, const QString &title, bool withCancel) = 0;
+    // A Yes/No question with more text the user can unfold (the box's details).
+    virtual Answer askWithDetails(QWidget *parent, const QString &text, const QString &title,
+                                  const QString &details)
+    {
+        (void)details;
+        return ask(parent, text, title, false);
+    }
     virtual std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
                                              const QString &initial) = 0;
     // Empty text when cancelled.
@@ -49,6 +56,11 @@ public:
     static Answer ask(QWidget *parent, const QString &text, const QString &title, bool withCancel = false)
     {
         return provider().ask(parent, text, title, withCancel);
+    }
+    static Answer askWithDetails(QWidget *parent, const QString &text, const QString &title,
+                                 const QString &details)
+    {
+        return provider().askWithDetails(parent, text, title, details);
     }
     static std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
                                             const QString &initial = {})

@@ -18,6 +18,7 @@ public:
         QString kind; // "warn", "inform", "ask", "input", "open", "save", "folder"
         QString text;
         QString title;
+        QString details; // askWithDetails only
     };
 
     std::vector<Shown> shown;
@@ -33,6 +34,11 @@ public:
     ui::Answer ask(QWidget *, const QString &text, const QString &title, bool) override
     {
         shown.push_back({"ask", text, title});
+        return pop(answers, ui::Answer::Yes);
+    }
+    ui::Answer askWithDetails(QWidget *, const QString &text, const QString &title, const QString &details) override
+    {
+        shown.push_back({"ask", text, title, details});
         return pop(answers, ui::Answer::Yes);
     }
     std::optional<QString> inputText(QWidget *, const QString &title, const QString &label, const QString &) override
