@@ -20,6 +20,8 @@ struct ProcessRow {
     int threads = 0;
     int usage = 0;
     QString executablePath; // empty when the system does not tell us
+    // Ended, waiting only for its parent to collect it (a zombie).
+    bool ended = false;
 };
 
 struct ModuleRow {

@@ -107,10 +107,8 @@ bool isGone(const QByteArray &procDir, quint32 pid)
 {
     if (pid == 0 || ::kill(pid_t(pid), 0) != 0)
         return true;
-    // A zombie has ended; it only waits for its parent to collect it.
-    const QByteArray stat = readSmallFile(procDir + "/stat");
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.size() <= close + 2 || stat[close + 2] == 'Z';
+    const auto row = parseProcStat(readSmallFile(procDir + "/stat"));
+    return !row || row->ended;
 }
 
 } // namespace
@@ -136,6 +134,7 @@ std::optional<ProcessRow> parseProcStat(const QByteArray &stat)
         return std::nullopt;
     bool ppidOk = false, niceOk = false, threadsOk = false;
     row.parentPid = fields[1].toUInt(&ppidOk);
+    row.ended = fields[0] == "Z" || fields[0] == "X";
     const int nice = fields[16].toInt(&niceOk);
     row.threads = fields[17].toInt(&threadsOk);
     if (!ppidOk || !niceOk || !threadsOk)
@@ -193,8 +192,8 @@ QList<ProcessRow> ProcFsSource::processes()
             continue;
         const QByteArray procDir = root + '/' + entry->d_name;
         auto row = parseProcStat(readSmallFile(procDir + "/stat"));
-        if (!row)
-            continue; // ended meanwhile
+        if (!row || row->ended)
+            continue; // ended meanwhile, or ended and not yet collected
         row->executablePath = readLinkText(procDir + "/exe");
         row->name = displayName(row->name, row->executablePath);
         row->usage = openFileCount(procDir + "/fd");

@@ -12,12 +12,19 @@ namespace orvo::systools {
 
 void installSystemTools(ToolHost &host)
 {
+    installSystemTools(host, {});
+}
+
+void installSystemTools(ToolHost &host, SystemToolBackends backends)
+{
     ToolRouter &router = host.router();
     ToolRouter::ToolEntry processes;
-    processes.make = [](QWidget *owner) -> QWidget * { return new ProcessManagerWindow(nullptr, owner); };
+    processes.make = [source = backends.processes](QWidget *owner) -> QWidget * {
+        return new ProcessManagerWindow(source, owner);
+    };
     router.define(Tool::ProcessManager, std::move(processes));
 
-    auto drive = std::make_shared<LinuxCdDrive>();
+    std::shared_ptr<CdDrive> drive = backends.cdDrive ? backends.cdDrive : std::make_shared<LinuxCdDrive>();
     ToolRouter::ToolEntry cd;
     cd.make = [drive](QWidget *owner) -> QWidget * { return new CdDriveWindow(drive, owner); };
     router.define(Tool::CdDrive, std::move(cd));
@@ -29,8 +36,8 @@ void installSystemTools(ToolHost &host)
     QPointer<QTimer> reminder = host.hostWindow()->findChild<QTimer *>(QStringLiteral("时钟_闹铃备忘提醒"));
     ToolRouter::ToolEntry registry;
     registry.single = true;
-    registry.make = [reminder](QWidget *owner) -> QWidget * {
-        return new RegistryBackupWindow(nullptr, reminder, owner);
+    registry.make = [reminder, settings = backends.settings](QWidget *owner) -> QWidget * {
+        return new RegistryBackupWindow(settings, reminder, owner);
     };
     router.define(Tool::RegistryBackup, std::move(registry));
 }

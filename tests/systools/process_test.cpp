@@ -124,6 +124,8 @@ TEST(ProcFs, StatFieldsIncludingAwkwardNames)
         EXPECT_EQ(row->threads, c.threads);
         EXPECT_EQ(row->priority, c.priority);
     }
+    EXPECT_TRUE(parseProcStat("8 (z) Z 1 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0")->ended);
+    EXPECT_FALSE(parseProcStat(cases[0].stat)->ended);
     for (const char *bad : {"", "12 (x", "x (y) S 1 2", "5 (y) S 1 2 3"})
         EXPECT_FALSE(parseProcStat(bad)) << bad;
 }
