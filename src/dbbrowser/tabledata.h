@@ -50,6 +50,7 @@ struct TableData {
     std::vector<ColumnValues> columns;
     std::vector<RowPlace> places; // Access files only
     int rows = 0;
+    quint32 definitionPage = 0; // Access files: the page of the table definition
 
     int fieldCount() const { return int(fields.size()); }
     bool isNull(int row, int field) const { return columns[size_t(field)].nulls[size_t(row)] != 0; }

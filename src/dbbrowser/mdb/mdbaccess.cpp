@@ -215,6 +215,7 @@ private:
     {
         TableData data;
         data.tableName = tableName;
+        data.definitionPage = quint32(table->entry->table_pg);
         std::vector<MdbColumn *> cols;
         for (unsigned i = 0; i < table->num_cols; ++i) {
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
