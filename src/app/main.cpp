@@ -7,6 +7,7 @@
 #include "diary/diarytool.h"
 #include "launcher/launchertool.h"
 #include "mailer/mailsendertool.h"
+#include "netdisk/netdisktool.h"
 #include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
 #include "weather/weathertool.h"
@@ -25,6 +26,7 @@ constexpr orvo::ToolInstaller Tools[] = {
     orvo::launcher::installLauncherTool,
     orvo::calendar::installCalendarTool,
     orvo::diary::installDiaryTool,
+    orvo::netdisk::installNetDiskTool,
     orvo::weather::installWeatherTool,
     orvo::systools::installSystemTools,
     orvo::dbbrowser::installDatabaseBrowserTool,

@@ -82,6 +82,7 @@ void DiskIndex::markDeleted(int messageNumber)
     for (DiskEntry &entry : m_entries) {
         if (entry.messageNumber == messageNumber) {
             entry.fileName = NoFileName;
+            entry.deleted = true;
             return;
         }
     }

@@ -35,6 +35,8 @@ struct DiskEntry {
     // The mail's unique id in the mailbox: what identifies it across sessions.
     // Empty for an upload not yet read back, or when the server has no UIDL.
     QString uidl;
+    // Its mail was deleted since the last fetch.
+    bool deleted = false;
 };
 
 // A file listed in a directory.

@@ -1,0 +1,154 @@
+#include "netdisk/mailaccountwindow.h"
+
+#include "netdisk/passwordmemory.h"
+#include "ui/dialogs.h"
+
+#include "ui_mailaccountwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+namespace orvo::netdisk {
+
+MailAccountWindow::MailAccountWindow(QWidget *owner)
+    : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::MailAccountWindow>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    connect(m_ui->树型框_邮箱选择, &QTreeWidget::itemSelectionChanged, this,
+            &MailAccountWindow::showSelected);
+    connect(m_ui->按钮_添加帐号, &QPushButton::clicked, this, &MailAccountWindow::prepareNewEntry);
+    connect(m_ui->按钮_帐号_添加, &QPushButton::clicked, this, &MailAccountWindow::addAccount);
+    connect(m_ui->按钮_帐号_修改, &QPushButton::clicked, this, &MailAccountWindow::changeAccount);
+    connect(m_ui->按钮_删除帐号, &QPushButton::clicked, this, &MailAccountWindow::deleteAccount);
+    connect(m_ui->按钮_帐号_退出, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->编辑框_邮箱输入, &QLineEdit::textEdited, this, &MailAccountWindow::autofill);
+    m_ui->按钮_帐号_修改->hide();
+
+    const QString path = AccountStore::defaultPath();
+    Status opened = AccountStore::createIfMissing(path);
+    if (opened)
+        opened = m_store.open(path);
+    if (!opened)
+        reportFailure(opened);
+    fillTree();
+}
+
+MailAccountWindow::~MailAccountWindow() = default;
+
+void MailAccountWindow::start()
+{
+    if (m_store.count() > 0)
+        return;
+    ui::Dialogs::inform(this, QStringLiteral("您还没有添加帐号!请在右边输入您的邮箱!然后点[添加帐号]添加!"),
+                        QStringLiteral("还没有帐号记录"));
+    prepareNewEntry();
+}
+
+void MailAccountWindow::fillTree()
+{
+    QTreeWidget *tree = m_ui->树型框_邮箱选择;
+    const QSignalBlocker quiet(tree);
+    tree->clear();
+    for (const AccountRecord &record : m_store.records())
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{record.address}));
+    showSelected();
+}
+
+void MailAccountWindow::showSelected()
+{
+    const QList<QTreeWidgetItem *> selected = m_ui->树型框_邮箱选择->selectedItems();
+    if (selected.isEmpty())
+        return; // the boxes keep what they show
+    const int number = m_ui->树型框_邮箱选择->indexOfTopLevelItem(selected.first()) + 1;
+    if (!m_store.goTo(number))
+        return;
+    const AccountRecord record = m_store.record(number);
+    m_ui->编辑框_邮箱输入->setText(record.address);
+    m_ui->编辑框_登陆帐号->setText(record.login);
+    m_ui->编辑框_发送服务器->setText(record.smtpServer);
+    m_ui->编辑框_发送端口->setText(record.smtpPort);
+    m_ui->编辑框_接收服务器->setText(record.pop3Server);
+    m_ui->编辑框_接收端口->setText(record.pop3Port);
+    m_ui->选择框_允许明文->setChecked(PasswordMemory::plainTextAllowed(record.address));
+    m_ui->按钮_帐号_修改->show();
+    m_ui->按钮_帐号_添加->hide();
+}
+
+void MailAccountWindow::prepareNewEntry()
+{
+    for (QLineEdit *box : {m_ui->编辑框_邮箱输入, m_ui->编辑框_登陆帐号, m_ui->编辑框_发送服务器,
+                           m_ui->编辑框_发送端口, m_ui->编辑框_接收服务器, m_ui->编辑框_接收端口})
+        box->clear();
+    m_ui->选择框_允许明文->setChecked(false);
+    m_ui->按钮_帐号_添加->show();
+    m_ui->按钮_帐号_修改->hide();
+}
+
+AccountRecord MailAccountWindow::editedRecord() const
+{
+    return {m_ui->编辑框_邮箱输入->text(), m_ui->编辑框_登陆帐号->text(),   m_ui->编辑框_发送服务器->text(),
+            m_ui->编辑框_发送端口->text(), m_ui->编辑框_接收服务器->text(), m_ui->编辑框_接收端口->text()};
+}
+
+void MailAccountWindow::addAccount()
+{
+    const AccountRecord record = editedRecord();
+    PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
+    reportFailure(m_store.add(record));
+    fillTree();
+}
+
+void MailAccountWindow::changeAccount()
+{
+    if (m_store.current() < 1)
+        return; // nothing selected: nothing to change
+    const AccountRecord record = editedRecord();
+    PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
+    reportFailure(m_store.overwriteCurrent(record));
+    fillTree();
+}
+
+void MailAccountWindow::deleteAccount()
+{
+    const QList<QTreeWidgetItem *> selected = m_ui->树型框_邮箱选择->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString address = selected.first()->text(0);
+    if (ui::Dialogs::ask(this, QStringLiteral("您真的决定删除") + address + QStringLiteral("的帐号吗?"),
+                         QStringLiteral("删除帐号?")) != ui::Answer::Yes)
+        return;
+    if (!m_store.goTo(m_ui->树型框_邮箱选择->indexOfTopLevelItem(selected.first()) + 1))
+        return;
+    reportFailure(m_store.deleteCurrent());
+    QCoreApplication::processEvents();
+    fillTree();
+}
+
+void MailAccountWindow::autofill(const QString &address)
+{
+    const AutofillResult filled =
+        autofillFromAddress(address, m_ui->编辑框_发送端口->text(), m_ui->编辑框_接收端口->text());
+    if (!filled.applies)
+        return;
+    m_ui->编辑框_登陆帐号->setText(filled.login);
+    m_ui->编辑框_发送服务器->setText(filled.smtpServer);
+    m_ui->编辑框_接收服务器->setText(filled.pop3Server);
+    m_ui->编辑框_发送端口->setText(filled.smtpPort);
+    m_ui->编辑框_接收端口->setText(filled.pop3Port);
+}
+
+void MailAccountWindow::reportFailure(const Status &status)
+{
+    if (!status)
+        ui::Dialogs::warn(this, status.error(), QStringLiteral("帐号文件"));
+}
+
+void MailAccountWindow::closeEvent(QCloseEvent *event)
+{
+    m_store.close();
+    Q_EMIT accountsChanged();
+    QWidget::closeEvent(event);
+}
+
+} // namespace orvo::netdisk

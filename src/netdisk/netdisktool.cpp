@@ -1,0 +1,100 @@
+#include "netdisk/netdisktool.h"
+
+#include "core/appstate.h"
+#include "host/toolhost.h"
+#include "netdisk/mailaccountwindow.h"
+#include "netdisk/netdiskloginwindow.h"
+#include "netdisk/netdiskwindow.h"
+#include "ui/bringtofront.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace orvo::netdisk {
+
+namespace {
+
+// Runs a window's first steps once it is up, so its messages have a window.
+template <typename W> void startWhenShown(W *window)
+{
+    QTimer::singleShot(0, window, [window] { window->start(); });
+}
+
+void defineLogin(ToolRouter &router)
+{
+    ToolRouter::ToolEntry login;
+    login.single = true;
+    login.make = [&router](QWidget *owner) -> QWidget * {
+        auto *window = new NetDiskLoginWindow(
+            appState().LoginTarget,
+            [&router](int target) {
+                // The sidebar is already hidden, or stays as the tray left it.
+                router.openOwned(target == 1 ? Tool::MailSender : Tool::NetDisk, nullptr);
+            },
+            owner);
+        startWhenShown(window);
+        return window;
+    };
+    login.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    // The log-in hands over to the disk or the mailer; it brings the sidebar
+    // back only when it was abandoned.
+    login.closeRuleApplies = [&router] {
+        if (!router.isOpen(Tool::NetDisk) && !router.isOpen(Tool::MailSender))
+            return true;
+        appState().OpenedFromTray(Tool::Login) = false;
+        return false;
+    };
+    router.define(Tool::Login, std::move(login));
+}
+
+void defineNetDisk(ToolRouter &router)
+{
+    ToolRouter::ToolEntry disk;
+    disk.single = true;
+    disk.make = [&router](QWidget *owner) -> QWidget * {
+        auto *window = new NetDiskWindow(
+            [&router] {
+                appState().LoginTarget = 0;
+                router.openOwned(Tool::Login, nullptr);
+            },
+            owner);
+        startWhenShown(window);
+        return window;
+    };
+    disk.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    // Changing the account hands over to the log-in window: the sidebar stays.
+    disk.closeRuleApplies = [&router] { return !router.isOpen(Tool::Login); };
+    router.define(Tool::NetDisk, std::move(disk));
+}
+
+void openAccountSettings()
+{
+    static QPointer<MailAccountWindow> open;
+    if (open) {
+        ui::BringToFront(open);
+        return;
+    }
+    auto *window = new MailAccountWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    // A log-in window that is open shows the changed account list.
+    QObject::connect(window, &MailAccountWindow::accountsChanged, [] {
+        if (NetDiskLoginWindow *login = NetDiskLoginWindow::current())
+            login->reload();
+    });
+    open = window;
+    window->show();
+    startWhenShown(window);
+}
+
+} // namespace
+
+void installNetDiskTool(ToolHost &host)
+{
+    ToolRouter &router = host.router();
+    defineLogin(router);
+    defineNetDisk(router);
+    host.setTrayEntryAction(QStringLiteral("邮箱帐号设定"), openAccountSettings);
+}
+
+} // namespace orvo::netdisk

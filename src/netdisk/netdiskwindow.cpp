@@ -1,0 +1,629 @@
+#include "netdisk/netdiskwindow.h"
+
+#include "core/clock.h"
+#include "core/rundir.h"
+#include "mail/mailaccount.h"
+#include "mail/mimeengine.h"
+#include "mail/pop3client.h"
+#include "mail/smtpsender.h"
+#include "netdisk/droppath.h"
+#include "ui/bringtofront.h"
+#include "ui/busyindicator.h"
+#include "ui/dialogs.h"
+
+#include "ui_netdiskwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+
+#include <mutex>
+#include <optional>
+
+namespace orvo::netdisk {
+
+namespace {
+
+constexpr int SystemDirectoryCount = 5;
+const QString Signature = QStringLiteral(" - Orvo");
+const QString Welcome = QStringLiteral(" ::: 欢迎使用Plumo,希望得到大家的支持!");
+const QString FileWelcome =
+    QStringLiteral(" 欢迎使用riRe网络U盘: 选择左边的目录查看文件, 把文件拖到这里即可上传");
+const QString RefreshHint =
+    QStringLiteral(" ::: riRe文件下载失败!可能是邮件序号发生改变,请点击左边的[刷新],再下载改文件!");
+
+// The one session of the process: jobs take turns on it, also jobs that a
+// closed window left running.
+DiskSession &diskSession()
+{
+    static DiskSession session(mail::Pop3Client::shared(), mail::SmtpSender::shared());
+    return session;
+}
+
+std::mutex &sessionTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
+QIcon picture(const QString &name)
+{
+    return QIcon(QStringLiteral(":/netdisk/") + name);
+}
+
+} // namespace
+
+template <typename R> void NetDiskWindow::runJob(std::function<R()> work, std::function<void(const R &)> done)
+{
+    auto result = std::make_shared<std::optional<R>>();
+    QThread *thread = QThread::create([work = std::move(work), result] {
+        std::lock_guard turn(sessionTurn());
+        *result = work();
+    });
+    connect(thread, &QThread::finished, this, [this, done = std::move(done), result] {
+        m_progressTimer.stop();
+        pollProgress();
+        m_jobRunning = false;
+        if (*result)
+            done(**result);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_jobRunning = true;
+    m_progressTimer.start();
+    thread->start();
+}
+
+NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner)
+    : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::NetDiskWindow>()),
+      m_changeAccount(std::move(changeAccount)), m_progress(std::make_shared<JobProgress>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    // The MIME module loads here, on the window thread, not inside a job.
+    mail::mimeEngine();
+    buildImageLists();
+    addSystemDirectories();
+    buildMenus();
+    m_ui->外型框_背景1->hide();
+    m_dropTimer.setObjectName(QStringLiteral("时钟_拖放延时调用"));
+    m_dropTimer.setSingleShot(true);
+    m_progressTimer.setInterval(50);
+    connect(&m_progressTimer, &QTimer::timeout, this, &NetDiskWindow::pollProgress);
+    connect(&m_dropTimer, &QTimer::timeout, this, [this] { SendDiskMail(m_pendingDropPath); });
+
+    connect(m_ui->按钮_刷新, &QPushButton::clicked, this, &NetDiskWindow::refresh);
+    connect(m_ui->按钮_创建目录, &QPushButton::clicked, this, &NetDiskWindow::createDirectory);
+    connect(m_ui->按钮_删除目录, &QPushButton::clicked, this, &NetDiskWindow::deleteDirectory);
+    connect(m_ui->按钮_上传文件, &QPushButton::clicked, this, &NetDiskWindow::uploadCommand);
+    connect(m_ui->按钮_下载文件, &QPushButton::clicked, this, &NetDiskWindow::downloadCommand);
+    connect(m_ui->按钮_删除文件, &QPushButton::clicked, this, &NetDiskWindow::deleteFiles);
+    connect(m_ui->按钮_刷新目录, &QPushButton::clicked, this, &NetDiskWindow::ShowDirectoryFiles);
+    connect(m_ui->按钮_取消数据读取, &QPushButton::clicked, this, [this] {
+        m_progress->stop = true;
+        m_fetchRunning = false; // the window may close now; the scan ends at its next mail
+    });
+    connect(m_ui->按钮_取消下载, &QPushButton::clicked, this, [this] { m_progress->stop = true; });
+    connect(m_ui->图形按钮_最小化, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(m_ui->图形按钮_关闭窗口, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_ui->图形按钮4, &QAbstractButton::clicked, this, &NetDiskWindow::openHelp);
+    connect(m_ui->树型框_目录显示, &QTreeWidget::itemSelectionChanged, this,
+            &NetDiskWindow::ShowDirectoryFiles);
+    connect(m_ui->文件显示区, &QListWidget::currentItemChanged, this, &NetDiskWindow::showFileInformation);
+    connect(m_ui->文件显示区, &QListWidget::itemDoubleClicked, this, &NetDiskWindow::downloadCommand);
+
+    m_ui->树型框_目录显示->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->树型框_目录显示, &QWidget::customContextMenuRequested, this,
+            [this] { m_directoryMenu->popup(QCursor::pos()); });
+    m_ui->文件显示区->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->文件显示区, &QWidget::customContextMenuRequested, this,
+            [this] { m_fileMenu->popup(QCursor::pos()); });
+    m_ui->文件显示区->setAcceptDrops(true);
+    m_ui->文件显示区->viewport()->setAcceptDrops(true);
+    m_ui->文件显示区->viewport()->installEventFilter(this);
+}
+
+NetDiskWindow::~NetDiskWindow()
+{
+    // A job still running finishes on its own; it must not wait for us.
+    m_progress->stop = true;
+    ui::BusyIndicator(0);
+}
+
+void NetDiskWindow::buildImageLists()
+{
+    m_ui->树型框_目录显示->setIconSize(QSize(16, 16));
+    m_ui->文件显示区->setIconSize(QSize(32, 32));
+}
+
+void NetDiskWindow::addSystemDirectories()
+{
+    for (const SystemDirectory &directory : SystemDirectories) {
+        auto *item = new QTreeWidgetItem(QStringList{QString::fromUtf8(directory.name)});
+        item->setIcon(0, picture(QStringLiteral("tree_%1.svg").arg(directory.image)));
+        m_ui->树型框_目录显示->addTopLevelItem(item);
+    }
+}
+
+QTreeWidgetItem *NetDiskWindow::addDirectoryItem(const QString &name)
+{
+    auto *item = new QTreeWidgetItem(QStringList{name});
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/netdisk/tree_0.svg"), {}, QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/netdisk/tree_1.svg"), {}, QIcon::Selected, QIcon::Off);
+    item->setIcon(0, icon);
+    m_ui->树型框_目录显示->addTopLevelItem(item);
+    return item;
+}
+
+void NetDiskWindow::buildMenus()
+{
+    m_userMenu = new QMenu(QStringLiteral("&U.用户登陆 "), this);
+    m_userMenu->addAction(QStringLiteral("更改帐号(&M)"), this, [this] {
+        if (m_changeAccount)
+            m_changeAccount();
+        close();
+    });
+    m_userMenu->addAction(QStringLiteral("退    出(&X)"), this, &QWidget::close);
+    m_directoryMenu = new QMenu(QStringLiteral("&P.目录管理 "), this);
+    m_directoryMenu->addAction(QStringLiteral("刷    新(&R)"), this, &NetDiskWindow::refresh);
+    m_directoryMenu->addAction(QStringLiteral("创建目录(&N)"), this, &NetDiskWindow::createDirectory);
+    m_directoryMenu->addAction(QStringLiteral("删除目录(&T)"), this, &NetDiskWindow::deleteDirectory);
+    m_fileMenu = new QMenu(QStringLiteral("    &F.文件管理    "), this);
+    m_fileMenu->addAction(QStringLiteral("刷新目录文件(&L)"), this, &NetDiskWindow::ShowDirectoryFiles);
+    m_fileMenu->addAction(QStringLiteral("上传文件(&F)"), this, &NetDiskWindow::uploadCommand);
+    m_fileMenu->addAction(QStringLiteral("下载文件(&D)"), this, &NetDiskWindow::downloadCommand);
+    m_fileMenu->addAction(QStringLiteral("删除文件(&K)"), this, &NetDiskWindow::deleteFiles);
+    connect(m_ui->图形按钮1, &QAbstractButton::clicked, this,
+            [this] { showMenu(m_userMenu, m_ui->图形按钮1); });
+    connect(m_ui->图形按钮2, &QAbstractButton::clicked, this,
+            [this] { showMenu(m_directoryMenu, m_ui->图形按钮2); });
+    connect(m_ui->图形按钮3, &QAbstractButton::clicked, this,
+            [this] { showMenu(m_fileMenu, m_ui->图形按钮3); });
+}
+
+void NetDiskWindow::showMenu(QMenu *menu, QWidget *button)
+{
+    menu->popup(mapToGlobal(QPoint(button->x() + 10, button->y() + m_ui->图形按钮1->height())));
+}
+
+void NetDiskWindow::openHelp()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(dataPath(QStringLiteral("/使用说明.chm"))));
+}
+
+void NetDiskWindow::start()
+{
+    ui::BringToFront(this);
+    m_directoryDeleteMode = false;
+    refresh();
+}
+
+void NetDiskWindow::status(const QString &text)
+{
+    if (m_ui->标签_说明显示->text() != text)
+        m_ui->标签_说明显示->setText(text);
+}
+
+void NetDiskWindow::ShowWaitBox(const QString &title, int kind)
+{
+    ui::BusyIndicator(1);
+    m_ui->标签_等待标题->setText(title);
+    m_ui->进度条_下载进度->setValue(0);
+    m_ui->进度条_更新U盘数据->setValue(0);
+    m_ui->传输等待框_上传->hide();
+    m_ui->传输等待框_下载->hide();
+    m_ui->传输等待框_取结构数据->hide();
+    m_ui->树型框_目录显示->setEnabled(false);
+    m_ui->标签_下载字节->clear();
+    m_ui->文件显示区->setEnabled(false);
+    m_ui->文件显示区->hide();
+    QWidget *box = kind == UploadWait     ? m_ui->传输等待框_上传
+                   : kind == DownloadWait ? m_ui->传输等待框_下载
+                                          : m_ui->传输等待框_取结构数据;
+    box->show();
+    m_ui->外型框_背景1->show();
+}
+
+void NetDiskWindow::HideWaitBox()
+{
+    m_ui->树型框_目录显示->setEnabled(true);
+    m_ui->文件显示区->setEnabled(true);
+    m_ui->文件显示区->show();
+    m_ui->外型框_背景1->hide();
+    ui::BusyIndicator(0);
+}
+
+QString NetDiskWindow::selectedDirectory() const
+{
+    const QList<QTreeWidgetItem *> selected = m_ui->树型框_目录显示->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+void NetDiskWindow::ShowDirectoryFiles()
+{
+    QListWidget *list = m_ui->文件显示区;
+    list->clear();
+    const QString address = mail::currentMailAccount().address;
+    for (const ListedFile &file : m_index.filesOf(selectedDirectory(), address)) {
+        // Names come from mails anyone can send: only a bare file name is shown.
+        auto *item = new QListWidgetItem(picture(QStringLiteral("file_%1.svg").arg(file.icon)),
+                                         safeFileName(file.caption));
+        item->setData(Qt::UserRole, file.messageNumber);
+        list->addItem(item);
+    }
+    m_ui->标签_文件说明->setText(FileWelcome);
+}
+
+void NetDiskWindow::showFileInformation()
+{
+    QListWidgetItem *item = m_ui->文件显示区->currentItem();
+    if (!item)
+        return;
+    m_ui->标签_文件说明->setText(fileInfoLine(m_index.entryByNumber(item->data(Qt::UserRole).toInt())));
+}
+
+void NetDiskWindow::pollProgress()
+{
+    const JobProgress &p = *m_progress;
+    if (m_ui->传输等待框_取结构数据->isVisible()) {
+        const int total = p.total.load();
+        if (p.loggedIn.load())
+            status(QStringLiteral(" ::: 连接到服务器成功,正在组织提取riRe结构信息!"));
+        m_ui->进度条_更新U盘数据->setValue(total > 0 ? int(qint64(p.done.load()) * 100 / total) : 0);
+    }
+    if (m_ui->传输等待框_下载->isVisible()) {
+        const qint64 received = p.received.load();
+        const qint64 size = p.size.load();
+        m_ui->进度条_下载进度->setValue(size > 0 ? int(qMin<qint64>(100, received * 100 / size)) : 0);
+        m_ui->标签_下载字节->setText(QStringLiteral("%1K/%2K").arg(received / 1024).arg(size / 1024));
+    }
+}
+
+void NetDiskWindow::refresh()
+{
+    if (m_jobRunning)
+        return;
+    ShowWaitBox(QStringLiteral("正在取riRe的结构数据"), StructureWait);
+    m_fetchRunning = true;
+    m_progress = std::make_shared<JobProgress>();
+    auto progress = m_progress;
+    const mail::MailAccount account = mail::currentMailAccount();
+    runJob<FetchResult>(
+        [progress, account] {
+            return diskSession().fetch(account, progress->stop, [progress](int done, int total) {
+                progress->loggedIn = true;
+                progress->done = done;
+                progress->total = total;
+            });
+        },
+        [this](const FetchResult &result) { fetchFinished(result); });
+}
+
+void NetDiskWindow::fetchFinished(const FetchResult &result)
+{
+    m_fetchRunning = false;
+    if (result.outcome == FetchResult::LoginFailed) {
+        QApplication::beep();
+        ui::Dialogs::warn(
+            this,
+            QStringLiteral(" ! 连接不到远程邮件发送服务器!请检测您的网络连接或者您的邮箱发送服务器设置!"),
+            QStringLiteral("连接失败"));
+        HideWaitBox();
+        return;
+    }
+    m_index.clear();
+    if (result.outcome == FetchResult::StatFailed) {
+        QApplication::beep();
+        ui::BringToFront(this);
+        status(QStringLiteral(" ::: 获取riRe信息出错,请检测您的网络连接或您的邮箱设置!"));
+        HideWaitBox();
+        return;
+    }
+    m_index = result.index;
+    m_messageCount = result.messageCount;
+    m_sizes = result.sizes;
+    QTreeWidget *tree = m_ui->树型框_目录显示;
+    const QString selected = selectedDirectory();
+    {
+        const QSignalBlocker quiet(tree);
+        while (tree->topLevelItemCount() > SystemDirectoryCount)
+            delete tree->takeTopLevelItem(SystemDirectoryCount);
+        for (const QString &directory : m_index.directories())
+            if (tree->findItems(directory, Qt::MatchExactly).isEmpty())
+                addDirectoryItem(directory);
+        const QList<QTreeWidgetItem *> same = tree->findItems(selected, Qt::MatchExactly);
+        if (!same.isEmpty())
+            same.first()->setSelected(true);
+    }
+    HideWaitBox();
+    if (tree->selectedItems().isEmpty())
+        tree->topLevelItem(0)->setSelected(true);
+    ShowDirectoryFiles();
+    status(QStringLiteral(" ::: 获取riRe数据成功!"));
+    ui::BringToFront(this);
+}
+
+void NetDiskWindow::uploadCommand()
+{
+    const QString path = ui::Dialogs::openFile(this, QStringLiteral("请选择要上传的文件"), QDir::homePath(),
+                                               QStringLiteral("所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    ShowWaitBox(QStringLiteral("正在上传文件到riRe"), UploadWait);
+    SendDiskMail(path);
+}
+
+void NetDiskWindow::createDirectory()
+{
+    const std::optional<QString> typed =
+        ui::Dialogs::inputText(this, QStringLiteral("新建目录"), QStringLiteral("请输入要创建的目录的名称:"));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    QTreeWidget *tree = m_ui->树型框_目录显示;
+    if (!tree->findItems(*typed, Qt::MatchExactly).isEmpty()) {
+        ui::Dialogs::warn(this, QStringLiteral("创建失败:您输入的目录名已经存在!"),
+                          QStringLiteral("创建目录失败!"));
+        return;
+    }
+    QTreeWidgetItem *item = addDirectoryItem(*typed);
+    tree->clearSelection();
+    item->setSelected(true);
+    SendDiskMail(QString());
+}
+
+void NetDiskWindow::SendDiskMail(const QString &path)
+{
+    if (m_jobRunning) {
+        HideWaitBox();
+        return;
+    }
+    const QString name = path.isEmpty() ? NoFileName : nameOfPath(path);
+    const QString directory = selectedDirectory();
+    if (!path.isEmpty() && m_index.hasFile(directory, name)) {
+        HideWaitBox();
+        ui::Dialogs::warn(this, QStringLiteral("此文件已经存在,不能再次上传!"),
+                          QStringLiteral("文件已经存在!"));
+        return;
+    }
+    m_ui->标签_更新数据2->setText(QStringLiteral("  当前上传的文件:") + name);
+    // Nothing else may change the selected directory while the mail goes out.
+    m_ui->树型框_目录显示->setEnabled(false);
+    m_ui->文件显示区->setEnabled(false);
+    const mail::MailAccount account = mail::currentMailAccount();
+    runJob<SendResult>(
+        [account, directory, path] { return diskSession().send(account, directory, path); },
+        [this, directory, path](const SendResult &result) { sendFinished(result, directory, path); });
+}
+
+void NetDiskWindow::sendFinished(const SendResult &result, const QString &directory, const QString &path)
+{
+    HideWaitBox();
+    if (result.outcome == SendResult::ConnectFailed) {
+        QApplication::beep();
+        status(QStringLiteral("! 连接不到远程邮件发送服务器!请检测您的网络连接或者您的邮箱发送服务器设置!"));
+    } else if (result.outcome != SendResult::Sent) {
+        ui::Dialogs::warn(this, QStringLiteral("文件上传到 riRe 失败!\r\n失败信息:") + result.error,
+                          QStringLiteral("上传失败"));
+    } else {
+        DiskEntry entry;
+        entry.messageNumber = m_messageCount + 1;
+        entry.directory = directory;
+        entry.size = path.isEmpty() ? 0 : QFileInfo(path).size();
+        entry.fileName = result.name;
+        entry.date = Clock::now();
+        m_index.append(entry);
+        if (result.name != NoFileName) {
+            ui::Dialogs::warn(
+                this,
+                QStringLiteral("文件上传到 riRe 成功!\r\n\r\n    ※注意:你只有点左边目录区的[刷新]后才可以"
+                               "删除刚才上传的文件,\r\n因为邮件序列发生改变!"),
+                QStringLiteral("上传成功"));
+        } else {
+            status(QStringLiteral(" ::: 目录创建成功!"));
+            ui::Dialogs::inform(this, QStringLiteral("成功创建目录到riRe!"), QStringLiteral("创建成功"));
+        }
+        status(Welcome + Signature);
+    }
+    ShowDirectoryFiles();
+}
+
+void NetDiskWindow::downloadCommand()
+{
+    QListWidget *list = m_ui->文件显示区;
+    if (list->selectedItems().size() > 1) {
+        ui::Dialogs::warn(this, QStringLiteral("不能同时下载多项!"), QStringLiteral("提示"));
+        return;
+    }
+    QListWidgetItem *item = list->currentItem();
+    if (!item || m_jobRunning)
+        return;
+    const QString suggested = QDir(QDir::homePath()).filePath(safeFileName(item->text()));
+    const QString savePath = ui::Dialogs::saveFile(this, QStringLiteral("请输入要保存的文件名"), suggested,
+                                                   QStringLiteral("所有文件 (*)"));
+    if (savePath.isEmpty())
+        return;
+    const DiskEntry *found = m_index.entryByNumber(item->data(Qt::UserRole).toInt());
+    if (!found)
+        return;
+    const DiskEntry entry = *found;
+    const qint64 listed = m_sizes.value(entry.messageNumber - 1, entry.size);
+    ShowWaitBox(QStringLiteral("正在下载riRe上的文件"), DownloadWait);
+    status(QStringLiteral(" ::: 正在下载riRe文件到您的电脑!"));
+    m_progress = std::make_shared<JobProgress>();
+    auto progress = m_progress;
+    progress->size = listed;
+    const mail::MailAccount account = mail::currentMailAccount();
+    runJob<DownloadResult>(
+        [progress, account, entry, listed, savePath] {
+            return diskSession().download(account, entry, listed, savePath, progress->stop,
+                                          [progress](qint64 received, qint64 total) {
+                                              progress->received = received;
+                                              progress->size = total;
+                                          });
+        },
+        [this, savePath](const DownloadResult &result) { downloadFinished(result, savePath); });
+}
+
+void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString &savePath)
+{
+    HideWaitBox();
+    switch (result.outcome) {
+    case DownloadResult::LoginFailed:
+        status(QStringLiteral(
+            " ::: 连接邮件接收服务器失败! 请尝试点击[刷新]后重新下载(问题可能出在邮件服务器的设置)"));
+        return;
+    case DownloadResult::Cancelled:
+        status(QStringLiteral(" ::: 您取消了riRe文件下载!"));
+        return;
+    case DownloadResult::Gone:
+    case DownloadResult::NotDiskMail:
+        status(RefreshHint);
+        return;
+    case DownloadResult::NoAttachment:
+        status(QStringLiteral(" ::: 不能成功下载文件! 文件中不具有真实文件或者U盘序号(邮件接收)号错误,"
+                              "您可以尝试[刷新]命令后下载!"));
+        return;
+    case DownloadResult::WriteFailed:
+        status(QStringLiteral(" ::: 文件保存失败!"));
+        ui::Dialogs::warn(this, QStringLiteral("文件保存失败!\r\n失败信息:") + result.error,
+                          QStringLiteral("下载失败"));
+        return;
+    case DownloadResult::Saved:
+        break;
+    }
+    if (ui::Dialogs::ask(
+            this,
+            QStringLiteral("文件下载文件成功!您是否现在就打开此文件/程序?\r\n\r\n  * 选[是]将直接运行此程序"
+                           "\r\n  * 选[否]将不运行"),
+            QStringLiteral("下载成功")) == ui::Answer::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(savePath));
+    status(QStringLiteral(" ::: 下载远程文件成功!"));
+}
+
+void NetDiskWindow::deleteFiles()
+{
+    QListWidget *list = m_ui->文件显示区;
+    if (!list->currentItem() || m_jobRunning)
+        return;
+    if (ui::Dialogs::ask(this, QStringLiteral("您真的要删除当前选择的文件吗?"),
+                         QStringLiteral("是否删除?")) != ui::Answer::Yes)
+        return;
+    QList<DiskEntry> entries;
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        if (!item->isSelected())
+            continue;
+        if (const DiskEntry *entry = m_index.entryByNumber(item->data(Qt::UserRole).toInt()))
+            entries.append(*entry);
+    }
+    m_directoryDeleteMode = false;
+    startDeletion(entries);
+}
+
+void NetDiskWindow::deleteDirectory()
+{
+    const QString directory = selectedDirectory();
+    if (m_ui->树型框_目录显示->selectedItems().isEmpty() || m_jobRunning)
+        return;
+    if (ui::Dialogs::ask(this, QStringLiteral("您真的要删除 ") + directory + QStringLiteral(" 目录吗?"),
+                         QStringLiteral("是否删除?")) != ui::Answer::Yes)
+        return;
+    QList<DiskEntry> entries;
+    for (const DiskEntry &entry : m_index.entriesOf(directory))
+        if (!entry.deleted) // already gone: nothing to delete again
+            entries.append(entry);
+    m_directoryDeleteMode = true;
+    startDeletion(entries);
+}
+
+void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
+{
+    m_ui->树型框_目录显示->setEnabled(false);
+    m_ui->文件显示区->setEnabled(false);
+    ui::BusyIndicator(1);
+    status(QStringLiteral(" ::: 连接到服务器成功,正在删除您选择的文件!"));
+    m_progress = std::make_shared<JobProgress>();
+    auto progress = m_progress;
+    const mail::MailAccount account = mail::currentMailAccount();
+    runJob<DeleteResult>(
+        [progress, account, entries] {
+            return diskSession().remove(account, entries,
+                                        [progress](const DiskEntry &) { ++progress->deleted; });
+        },
+        [this, entries](const DeleteResult &result) { deletionFinished(result, entries); });
+}
+
+void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries)
+{
+    for (int i = 0; i < result.deleted && i < entries.size(); ++i)
+        m_index.markDeleted(entries[i].messageNumber);
+    ShowDirectoryFiles();
+    if (result.outcome == DeleteResult::LoginFailed) {
+        status(QStringLiteral(" ::: 连接不到远程服务器,请检测您的网络连接和连接帐号信息!"));
+    } else if (result.outcome != DeleteResult::Done) {
+        status(QStringLiteral(" ::: 文件删除失败!出现意外中断! 错误信息:") + result.error +
+               QStringLiteral(" 您可以尝试点击[刷新]后继续删除!"));
+    } else if (m_directoryDeleteMode) {
+        QTreeWidget *tree = m_ui->树型框_目录显示;
+        const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+        if (!selected.isEmpty() && tree->indexOfTopLevelItem(selected.first()) >= SystemDirectoryCount)
+            delete selected.first();
+        status(QStringLiteral(" ::: 目录成功被删除!"));
+    } else {
+        status(QStringLiteral(" ::: 文件删除成功!"));
+    }
+    m_directoryDeleteMode = false;
+    m_ui->树型框_目录显示->setEnabled(true);
+    m_ui->文件显示区->setEnabled(true);
+    ui::BusyIndicator(0);
+    ShowDirectoryFiles();
+}
+
+void NetDiskWindow::dropped(const QString &path)
+{
+    ShowWaitBox(QStringLiteral("正在上传文件到riRe"), UploadWait);
+    m_pendingDropPath = resolveDroppedPath(path);
+    m_dropTimer.start(500);
+}
+
+bool NetDiskWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_ui->文件显示区->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls() && drag->mimeData()->urls().value(0).isLocalFile()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QUrl url = drop->mimeData()->urls().value(0);
+        if (url.isLocalFile()) {
+            drop->acceptProposedAction();
+            dropped(url.toLocalFile());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NetDiskWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_fetchRunning) {
+        ui::Dialogs::inform(this, QStringLiteral("请您先结束U盘结构数据的更新然后退出!"),
+                            QStringLiteral("请先退出数据刷新!"));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace orvo::netdisk

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "netdisk/disksession.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class NetDiskWindow;
+}
+
+class QListWidgetItem;
+class QTreeWidgetItem;
+class QMenu;
+
+namespace orvo::netdisk {
+
+// What a running job tells the window thread; the window reads it on its
+// progress timer, the job never touches a widget.
+struct JobProgress {
+    std::atomic<bool> loggedIn{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::atomic<qint64> received{0};
+    std::atomic<qint64> size{0};
+    std::atomic<int> deleted{0};
+};
+
+// The network disk: directories on the left, the selected directory's files
+// on the right, wait boxes over both while the mailbox is read or written.
+class NetDiskWindow : public QWidget {
+    Q_OBJECT
+public:
+    // changeAccount opens the log-in window for the network disk.
+    explicit NetDiskWindow(std::function<void()> changeAccount, QWidget *owner = nullptr);
+    ~NetDiskWindow() override;
+
+    // Starts the first structure fetch; once the window is shown.
+    void start();
+
+    bool fetchRunning() const { return m_fetchRunning; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum WaitKind { UploadWait = 1, DownloadWait = 2, StructureWait = 3 };
+
+    void buildMenus();
+    void buildImageLists();
+    void addSystemDirectories();
+    void showMenu(QMenu *menu, QWidget *button);
+    void openHelp();
+
+    void ShowWaitBox(const QString &title, int kind);
+    void HideWaitBox();
+    void status(const QString &text);
+    void ShowDirectoryFiles();
+    void showFileInformation();
+    QString selectedDirectory() const;
+    QTreeWidgetItem *addDirectoryItem(const QString &name);
+
+    void refresh();
+    void fetchFinished(const FetchResult &result);
+    void uploadCommand();
+    void createDirectory();
+    void SendDiskMail(const QString &path);
+    void sendFinished(const SendResult &result, const QString &directory, const QString &path);
+    void downloadCommand();
+    void downloadFinished(const DownloadResult &result, const QString &savePath);
+    void deleteFiles();
+    void deleteDirectory();
+    void startDeletion(const QList<DiskEntry> &entries);
+    void deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries);
+    void dropped(const QString &path);
+    void pollProgress();
+
+    template <typename R> void runJob(std::function<R()> work, std::function<void(const R &)> done);
+
+    std::unique_ptr<Ui::NetDiskWindow> m_ui;
+    std::function<void()> m_changeAccount;
+    QMenu *m_userMenu = nullptr;
+    QMenu *m_directoryMenu = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QTimer m_dropTimer;
+    QTimer m_progressTimer;
+    QString m_pendingDropPath;
+
+    DiskIndex m_index;
+    int m_messageCount = 0;
+    QList<qint64> m_sizes;
+    bool m_fetchRunning = false;
+    bool m_jobRunning = false;
+    bool m_directoryDeleteMode = false;
+    std::shared_ptr<JobProgress> m_progress;
+};
+
+} // namespace orvo::netdisk
