@@ -8,6 +8,7 @@
 #include "launcher/launchertool.h"
 #include "mailer/mailsendertool.h"
 #include "netdisk/netdisktool.h"
+#include "search/searchtool.h"
 #include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
 #include "weather/weathertool.h"
@@ -28,6 +29,7 @@ constexpr orvo::ToolInstaller Tools[] = {
     orvo::diary::installDiaryTool,
     orvo::netdisk::installNetDiskTool,
     orvo::weather::installWeatherTool,
+    orvo::search::installSearchTool,
     orvo::systools::installSystemTools,
     orvo::dbbrowser::installDatabaseBrowserTool,
     orvo::mailer::installMailSenderTool,

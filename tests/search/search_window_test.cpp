@@ -1,0 +1,149 @@
+#include "search/websearchwindow.h"
+#include "weather/localhttpserver.h"
+
+#include "support/scripteddialogs.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::search {
+namespace {
+
+// The engine's flags are read once, when it starts: software drawing, and no
+// sandbox where the tests run as root.
+const bool EngineFlags = [] {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    return true;
+}();
+
+const QString LoadedHint = QStringLiteral("::: 友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
+
+// The window against a local server, driven by its controls' names. The
+// engines of the list point at the server.
+class SearchWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.serve(QStringLiteral("/search"), {200, "<html><body><p>result page</p></body></html>"});
+        server.serve(QStringLiteral("/news"), {200, "<html><body><p>news page</p></body></html>"});
+        server.serve(QStringLiteral("/fixed.html"), {200, "<html><body><p>fixed page</p></body></html>"});
+        const QString host = server.url(QString()).toString();
+        const QString list = QStringLiteral("---综 合-------:-\r\n"
+                                            "综合 . Google:%1/search?ie=UTF-8&q=$\r\n"
+                                            "---新 闻-------:-\r\n"
+                                            "新闻 . 网易:%1/news?ie=gb2312&q=$&word=$&keyWord=$\r\n"
+                                            "大学搜索:%1/fixed.html")
+                                 .arg(host);
+        window = std::make_unique<WebSearchWindow>(nullptr, list);
+        window->show();
+        ASSERT_NE(window->browser(), nullptr) << "the browser module did not load";
+    }
+
+    template <typename T> T *control(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString status() const { return control<QLabel>("说明区域")->text(); }
+    void chooseEngine(int row) const { control<QListWidget>("列表框_搜索引擎列表")->setCurrentRow(row); }
+    void search(const QString &keyword) const
+    {
+        control<QLineEdit>("编辑框_搜索关键字")->setText(keyword);
+        control<QAbstractButton>("按钮_开始搜索")->click();
+    }
+    QStringList history() const
+    {
+        QStringList keywords;
+        auto *list = control<QListWidget>("列表框_搜索记录");
+        for (int i = 0; i < list->count(); ++i)
+            keywords << list->item(i)->text();
+        return keywords;
+    }
+    // Waits for the server to see the request and the page's text to arrive.
+    void expectPage(const QByteArray &request, const QString &text)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.contains(request); }, 20000))
+            << request.toStdString() << " not in " << server.requests.join(' ').toStdString();
+        QString shown;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                window->browser()->pageText([&shown](const QString &page) { shown = page; });
+                QTest::qWait(50);
+                return shown.contains(text);
+            },
+            20000))
+            << shown.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status() == LoadedHint; }, 5000)) << status().toStdString();
+    }
+
+    test::ScratchRunDirectory runDir;
+    test::LocalHttpServer server;
+    std::unique_ptr<WebSearchWindow> window;
+};
+
+TEST_F(SearchWindowTest, SearchesOpenTheServicesAddressesWithTheKeywordEncoded)
+{
+    EXPECT_EQ(control<QLabel>("标签_搜索引擎显示")->text(), QStringLiteral("综合 . Google"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!")));
+    search(QStringLiteral("a&b $c #天"));
+    expectPage("/search?ie=UTF-8&q=a%26b%20%24c%20%23%E5%A4%A9", QStringLiteral("result page"));
+
+    chooseEngine(2); // the heading passes the choice on
+    EXPECT_EQ(control<QLabel>("标签_搜索引擎显示")->text(), QStringLiteral("新闻 . 网易"));
+    EXPECT_FALSE(control<QWidget>("列表框_搜索引擎列表")->isVisible());
+    search(QStringLiteral("天"));
+    expectPage("/news?ie=gb2312&q=%CC%EC&word=%CC%EC&keyWord=%CC%EC", QStringLiteral("news page"));
+
+    chooseEngine(4);
+    search(QStringLiteral("whatever"));
+    expectPage("/fixed.html", QStringLiteral("fixed page"));
+    EXPECT_EQ(history(),
+              (QStringList{QStringLiteral("a&b $c #天"), QStringLiteral("天"), QStringLiteral("whatever")}));
+}
+
+TEST_F(SearchWindowTest, EmptyKeywordSearchesNothing)
+{
+    search(QString());
+    EXPECT_EQ(status(), QStringLiteral("! 请先输入要查找的关键字"));
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(history().isEmpty());
+}
+
+TEST_F(SearchWindowTest, HistoryPanelKeepsEachKeywordOnceAndClearsOnlyOnYes)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    search(QStringLiteral("abc"));
+    search(QStringLiteral("abc"));
+    EXPECT_EQ(history(), QStringList{QStringLiteral("abc")});
+
+    auto *panel = control<QWidget>("外形框_搜索记录背景");
+    control<QAbstractButton>("按钮_关键字列表")->click();
+    EXPECT_TRUE(panel->isVisible() && panel->isEnabled());
+    control<QLineEdit>("编辑框_搜索关键字")->clear();
+    control<QListWidget>("列表框_搜索记录")->setCurrentRow(0);
+    EXPECT_EQ(control<QLineEdit>("编辑框_搜索关键字")->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(panel->isVisible());
+
+    dialogs->answers = {ui::Answer::No, ui::Answer::Yes};
+    control<QAbstractButton>("按钮_关键字列表")->click();
+    control<QAbstractButton>("按钮_删除记录")->click();
+    EXPECT_EQ(history(), QStringList{QStringLiteral("abc")});
+    EXPECT_TRUE(panel->isVisible());
+    control<QAbstractButton>("按钮_删除记录")->click();
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("您真的要清空之前的搜索记录吗?"));
+    EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("清空记录?"));
+}
+
+} // namespace
+} // namespace orvo::search
