@@ -380,11 +380,18 @@ void MailSenderWindow::showProgress(int total, int sent, int successes)
 
 void MailSenderWindow::setWaiting(bool waiting)
 {
-    QFrame *wait = m_ui->图片框_发送等待;
-    wait->setVisible(waiting);
+    auto &ui = *m_ui;
+    // The wait picture covers the composition; the keyboard must not reach
+    // what it covers either, so the fields stay as they were sent.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui.编辑框_邮件主题, ui.编辑框_收件人, ui.按钮_选择收件人, ui.编辑框_邮件正文,
+             ui.按钮_清除正文内容, ui.按钮_载入文件内容, ui.按钮_保存正文内容, ui.列表框_附件显示,
+             ui.按钮_添加附件, ui.按钮_清除附件, ui.图形按钮_发送邮件})
+        control->setEnabled(!waiting);
+    ui.外形框_联系人管理->setEnabled(!waiting && !ui.外形框_联系人管理->isHidden());
+    ui.图片框_发送等待->setVisible(waiting);
     if (waiting)
-        wait->raise();
-    m_ui->图形按钮_发送邮件->setEnabled(!waiting);
+        ui.图片框_发送等待->raise();
 }
 
 void MailSenderWindow::batchEnded(const BatchSummary &summary)
