@@ -44,6 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(ORVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ORVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The pictures are drawn by Qt's SVG image plugin, which nothing links.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6svg6, libqt6network6, libqt6core6, \
 libminizip1, zlib1g, libsdl2-mixer-2.0-0")

@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWindow>
@@ -591,12 +590,14 @@ void SidebarWindow::closeEvent(QCloseEvent *event)
 
 void SidebarWindow::paintEvent(QPaintEvent *)
 {
-    static QSvgRenderer background(QStringLiteral(":/shell/sidebar_bg.svg"));
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.deviceIndependentSize().toSize() != size() || m_background.devicePixelRatio() != ratio)
+        m_background = ui::renderPicture(QStringLiteral(":/shell/sidebar_bg.svg"), size(), ratio);
     QPainter painter(this);
-    if (background.isValid())
-        background.render(&painter, QRectF(rect()));
-    else
+    if (m_background.isNull())
         painter.fillRect(rect(), QColor(0x1d, 0x4e, 0x89));
+    else
+        painter.drawPixmap(0, 0, m_background);
 }
 
 void SidebarWindow::minimiseToTray()

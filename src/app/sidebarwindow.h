@@ -3,6 +3,7 @@
 #include "app/miniwindow.h"
 #include "host/toolhost.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -118,6 +119,7 @@ private:
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
     std::map<QString, std::function<void()>> m_trayEntryActions;
+    QPixmap m_background; // the window's picture at its current size
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
     bool m_startFinished = false;

@@ -1,9 +1,26 @@
 #include "ui/picturelabel.h"
 
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace orvo::ui {
+
+QPixmap renderPicture(const QString &file, QSize size, qreal pixelRatio)
+{
+    // The image plugin renders vector pictures at the size asked for; the SVG
+    // library is loaded by it on the first picture, after the window appears.
+    QImageReader reader(file);
+    const QSize pixels = (QSizeF(size) * pixelRatio).toSize();
+    reader.setScaledSize(pixels);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.size() != pixels)
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
 
 PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent) {}
 
@@ -14,7 +31,7 @@ void PictureLabel::setPicture(const QString &file)
     if (file == m_picture)
         return;
     m_picture = file;
-    m_renderer.reset();
+    m_rendered = QPixmap();
     update();
 }
 
@@ -24,11 +41,13 @@ void PictureLabel::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
-    if (!m_renderer)
-        m_renderer = std::make_unique<QSvgRenderer>(m_picture);
+    const qreal ratio = devicePixelRatioF();
+    if (m_rendered.isNull() || m_rendered.deviceIndependentSize().toSize() != size() ||
+        m_rendered.devicePixelRatio() != ratio)
+        m_rendered = renderPicture(m_picture, size(), ratio);
     {
         QPainter painter(this);
-        m_renderer->render(&painter, QRectF(rect()));
+        painter.drawPixmap(0, 0, m_rendered);
     }
     if (!text().isEmpty())
         QLabel::paintEvent(event); // the text over the picture

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QLabel>
-
-#include <memory>
-
-class QSvgRenderer;
+#include <QPixmap>
 
 namespace orvo::ui {
+
+// The picture in "file" drawn at "size" (device-independent pixels); null
+// when the file cannot be read.
+QPixmap renderPicture(const QString &file, QSize size, qreal pixelRatio);
 
 // A label that shows an SVG picture filling its whole area, with its text,
 // if any, over it. The picture file
@@ -28,7 +29,7 @@ protected:
 
 private:
     QString m_picture;
-    std::unique_ptr<QSvgRenderer> m_renderer;
+    QPixmap m_rendered; // the picture at the label's current size
 };
 
 } // namespace orvo::ui
