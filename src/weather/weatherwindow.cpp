@@ -57,6 +57,13 @@ WeatherWindow::WeatherWindow(QWidget *parent, SourceProvider source)
     cityFont.setPixelSize(18);
     cityFont.setBold(true);
     m_ui->标签_地区名称->setFont(cityFont);
+    // The CJK fonts here draw "℃" blank; the temperatures take it from a
+    // Latin font that has it.
+    for (QLabel *temperature : {m_ui->标签_气温1, m_ui->标签_气温2}) {
+        QFont digits = temperature->font();
+        digits.setFamilies(QStringList{QStringLiteral("DejaVu Sans")} + digits.families());
+        temperature->setFont(digits);
+    }
     m_ui->标签_说明显示->setStyleSheet(QStringLiteral("color: #ffffff;"));
     m_ui->图片框_更新等待->setPalette(QPalette(Qt::white));
     m_ui->图片框_更新等待->hide();
