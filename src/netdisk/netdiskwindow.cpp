@@ -39,14 +39,7 @@ const QString FileWelcome =
 const QString RefreshHint =
     QStringLiteral(" ::: riRe文件下载失败!可能是邮件序号发生改变,请点击左边的[刷新],再下载改文件!");
 
-// The one session of the process: jobs take turns on it, also jobs that a
-// closed window left running.
-DiskSession &diskSession()
-{
-    static DiskSession session(mail::Pop3Client::shared(), mail::SmtpSender::shared());
-    return session;
-}
-
+// Jobs take turns on the session, also jobs that a closed window left running.
 std::mutex &sessionTurn()
 {
     static std::mutex turn;
@@ -59,6 +52,12 @@ QIcon picture(const QString &name)
 }
 
 } // namespace
+
+DiskSession &diskSession()
+{
+    static DiskSession session(mail::Pop3Client::shared(), mail::SmtpSender::shared());
+    return session;
+}
 
 template <typename R> void NetDiskWindow::runJob(std::function<R()> work, std::function<void(const R &)> done)
 {

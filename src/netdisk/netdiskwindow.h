@@ -31,6 +31,9 @@ struct JobProgress {
     std::atomic<int> deleted{0};
 };
 
+// The disk session of the process, shared by every disk window.
+DiskSession &diskSession();
+
 // The network disk: directories on the left, the selected directory's files
 // on the right, wait boxes over both while the mailbox is read or written.
 class NetDiskWindow : public QWidget {

@@ -1,0 +1,227 @@
+// The log-in, account and disk windows by their control names; the disk
+// window against the real test mail servers.
+#include "mail/mailaccount.h"
+#include "mailservices.h"
+#include "netdisk/accountstore.h"
+#include "netdisk/mailaccountwindow.h"
+#include "netdisk/netdiskloginwindow.h"
+#include "netdisk/netdiskwindow.h"
+#include "support/scripteddialogs.h"
+#include "support/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+using namespace orvo::netdisk;
+
+namespace {
+
+template <typename T> T *control(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+bool saw(const test::ScriptedDialogs &dialogs, const char *title)
+{
+    for (const auto &shown : dialogs.shown)
+        if (shown.title == QString::fromUtf8(title))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(NetDiskWindows, EmptyTableLeadsThroughAccountCreationToLogIn)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    QList<int> opened;
+    auto *login = new NetDiskLoginWindow(0, [&](int target) { opened << target; });
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    login->show();
+    login->start();
+    auto *accounts = login->findChild<MailAccountWindow *>();
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "还没有帐号记录"); }));
+    EXPECT_TRUE(control<QPushButton>(accounts, "按钮_帐号_添加")->isVisibleTo(accounts));
+    EXPECT_FALSE(control<QPushButton>(accounts, "按钮_帐号_修改")->isVisibleTo(accounts));
+
+    QTest::keyClicks(control<QLineEdit>(accounts, "编辑框_邮箱输入"), QStringLiteral("me@example.org"));
+    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_登陆帐号")->text(), QStringLiteral("me"));
+    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_接收服务器")->text(), QStringLiteral("pop3.example.org"));
+    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_发送端口")->text(), QStringLiteral("25"));
+    control<QLineEdit>(accounts, "编辑框_接收端口")->setText(QStringLiteral("995"));
+    control<QPushButton>(accounts, "按钮_帐号_添加")->click();
+    control<QPushButton>(accounts, "按钮_帐号_退出")->click();
+    QCoreApplication::processEvents();
+
+    // The log-in shows the new account and fills the process's account.
+    auto *choice = control<QComboBox>(login, "组合框_邮箱选择");
+    ASSERT_EQ(choice->count(), 1);
+    EXPECT_EQ(choice->itemData(0).toInt(), 1);
+    EXPECT_EQ(mail::currentMailAccount().pop3Port, 995);
+    EXPECT_EQ(mail::currentMailAccount().pop3Server, QStringLiteral("pop3.example.org"));
+
+    control<QPushButton>(login, "按钮_登陆")->click();
+    EXPECT_TRUE(saw(*dialogs, "密码不能为空"));
+    EXPECT_TRUE(opened.isEmpty());
+    control<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("secret"));
+    control<QPushButton>(login, "按钮_登陆")->click();
+    EXPECT_EQ(opened, QList<int>{0});
+    EXPECT_EQ(mail::currentMailAccount().password, QStringLiteral("secret"));
+    EXPECT_FALSE(test::readBytes(run.file(QStringLiteral("Config.ini"))).contains("secret"));
+}
+
+TEST(NetDiskWindows, AccountWindowChangesAndDeletesTheSelectedAccount)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    ASSERT_TRUE(AccountStore::createIfMissing(AccountStore::defaultPath()).ok());
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.open(AccountStore::defaultPath()).ok());
+        ASSERT_TRUE(store.add({"a@b.c", "a", "smtp.b.c", "25", "pop3.b.c", "110"}).ok());
+        ASSERT_TRUE(store.add({"d@e.f", "d", "smtp.e.f", "25", "pop3.e.f", "110"}).ok());
+    }
+    MailAccountWindow window;
+    window.show();
+    auto *tree = control<QTreeWidget>(&window, "树型框_邮箱选择");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    tree->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(control<QLineEdit>(&window, "编辑框_登陆帐号")->text(), QStringLiteral("d"));
+    EXPECT_TRUE(control<QPushButton>(&window, "按钮_帐号_修改")->isVisible());
+    control<QLineEdit>(&window, "编辑框_发送服务器")->setText(QStringLiteral("mail.e.f"));
+    control<QPushButton>(&window, "按钮_帐号_修改")->click();
+    AccountStore check;
+    ASSERT_TRUE(check.open(AccountStore::defaultPath()).ok());
+    EXPECT_EQ(check.record(2).smtpServer, QStringLiteral("mail.e.f"));
+
+    tree->topLevelItem(0)->setSelected(true);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除帐号")->click();
+    EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("您真的决定删除a@b.c的帐号吗?"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d@e.f"));
+}
+
+class DiskWindowServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString problem;
+        std::optional<test::MailServices> found = test::mailServices(QStringLiteral("orvo5"), problem);
+        ASSERT_TRUE(found.has_value()) << problem.toStdString();
+        s = *found;
+        s.emptyMailbox();
+        diskSession().setTrustedCertificates(s.ca);
+        mail::setCurrentMailAccount(s.account);
+    }
+
+    test::MailServices s;
+    test::ScratchRunDirectory run;
+    QTemporaryDir files;
+};
+
+TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    s.deliver("From: x@example.org\r\nSubject: foreign\r\n\r\nhello\r\n");
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *tree = control<QTreeWidget>(&window, "树型框_目录显示");
+    auto *list = control<QListWidget>(&window, "文件显示区");
+    auto *statusLine = control<QLabel>(&window, "标签_说明显示");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning(); }));
+    EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 获取riRe数据成功!"));
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
+
+    // Upload by button into "我的图片", then by drop.
+    const QString first = files.filePath(QString::fromUtf8("图片一.jpg"));
+    test::writeBytes(first, QByteArray(100000, 'p'));
+    dialogs->paths.push_back(first);
+    control<QPushButton>(&window, "按钮_上传文件")->click();
+    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "上传成功"); }));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("图片一.jpg"));
+
+    const QString second = files.filePath(QStringLiteral("b.txt"));
+    test::writeBytes(second, "dropped");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(second)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_FALSE(list->isVisible()); // the wait box covers it until the upload ends
+    ASSERT_TRUE(waitFor([&] { return list->count() == 2 && list->isVisible(); }));
+
+    // A second upload of the same name is refused.
+    dialogs->paths.push_back(first);
+    control<QPushButton>(&window, "按钮_上传文件")->click();
+    EXPECT_TRUE(saw(*dialogs, "文件已经存在!"));
+
+    // Refresh, then download the first file byte for byte.
+    control<QPushButton>(&window, "按钮_刷新")->click();
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->count() == 2 && list->isEnabled(); }));
+    list->setCurrentRow(0);
+    EXPECT_TRUE(
+        control<QLabel>(&window, "标签_文件说明")->text().startsWith(QString::fromUtf8(" 文件大小:")));
+    const QString saved = files.filePath(QStringLiteral("saved.jpg"));
+    dialogs->paths.push_back(saved);
+    dialogs->answers.push_back(ui::Answer::No);
+    control<QPushButton>(&window, "按钮_下载文件")->click();
+    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "下载成功"); }));
+    EXPECT_EQ(test::readBytes(saved), QByteArray(100000, 'p'));
+    EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 下载远程文件成功!"));
+
+    // Delete both by selection; the foreign mail stays.
+    list->selectAll();
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除文件")->click();
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled() && list->count() == 0; }));
+    EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 文件删除成功!"));
+    EXPECT_EQ(s.mailFiles().size(), 1);
+}
+
+TEST_F(DiskWindowServerTest, CloseGuardHoldsDuringTheScanUntilCancelled)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    for (int i = 0; i < 300; ++i)
+        s.deliver("From: x@example.org\r\nSubject: foreign\r\n\r\nhello\r\n");
+    auto *window = new NetDiskWindow({});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NetDiskWindow> alive = window;
+    window->show();
+    window->start();
+    ASSERT_TRUE(window->fetchRunning());
+    window->close();
+    EXPECT_TRUE(saw(*dialogs, "请先退出数据刷新!"));
+    ASSERT_TRUE(alive);
+    control<QPushButton>(window, "按钮_取消数据读取")->click();
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
+}
