@@ -76,8 +76,12 @@ WebSearchWindow::~WebSearchWindow() = default;
 void WebSearchWindow::createBrowser()
 {
     Result<BrowserModule *> module = loadModule<BrowserModule>(QStringLiteral("orvo_browser"));
-    if (!module)
+    if (!module) {
+        // Without the browser the window can still keep keywords; say why
+        // nothing opens.
+        m_ui->说明区域->setText(QStringLiteral("! 网页浏览组件无法载入: %1").arg(module.error()));
         return;
+    }
     BrowserBox::Events events;
     events.loaded = [this] { m_ui->说明区域->setText(LoadedHint); };
     events.statusText = [this](const QString &text) { showStatus(text); };

@@ -145,5 +145,39 @@ TEST_F(SearchWindowTest, HistoryPanelKeepsEachKeywordOnceAndClearsOnlyOnYes)
     EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("清空记录?"));
 }
 
+TEST_F(SearchWindowTest, ShiftClickedLinksAndNewWindowsOpenOutside)
+{
+    server.serve(QStringLiteral("/links"),
+                 {200, "<html><body style='margin:0'>"
+                       "<a href='/shifted' style='display:block;height:100px'>shift me</a>"
+                       "<a href='/blank' target='_blank' style='display:block;height:100px'>new window</a>"
+                       "</body></html>"});
+    QList<QUrl> opened;
+    window->setOutsideOpener([&opened](const QUrl &url) { opened.append(url); });
+    window->browser()->navigate(server.url(QStringLiteral("/links")));
+    expectPage("/links", QStringLiteral("new window"));
+    QWidget *view = window->browser()->widget()->focusProxy();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 10000));
+    EXPECT_EQ(opened[0], server.url(QStringLiteral("/shifted")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000));
+    EXPECT_EQ(opened[1], server.url(QStringLiteral("/blank")));
+    EXPECT_EQ(window->browser()->address(), server.url(QStringLiteral("/links")));
+}
+
+TEST_F(SearchWindowTest, FirstClickAfterFocusSelectsTheKeyword)
+{
+    auto *box = control<QLineEdit>("编辑框_搜索关键字");
+    box->setText(QStringLiteral("abc def"));
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(box, &focusIn);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_EQ(box->selectedText(), QStringLiteral("abc def"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_TRUE(box->selectedText().isEmpty());
+}
+
 } // namespace
 } // namespace orvo::search
