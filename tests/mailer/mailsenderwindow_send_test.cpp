@@ -6,8 +6,8 @@
 #include "mail/mailinfo.h"
 #include "mail/smtpsender.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,4 +133,23 @@ TEST_F(MailSenderSendTest, NoConnectionShowsTheFailureAndHidesTheWaitPicture)
     EXPECT_EQ(dialogs->shown.back().text,
               QStringLiteral("连接邮件发送服务器失败!请检测您的登陆配置信息!登录账号或密码错误？"));
     EXPECT_TRUE(mails().isEmpty());
+}
+
+TEST_F(MailSenderSendTest, ClosingTheWindowDuringABatchEndsItAfterTheMailInHand)
+{
+    open();
+    window->show();
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << recipient();
+    compose(many.join(QLatin1Char(';')));
+    click("图形按钮_发送邮件");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mails().isEmpty(); }, 10000));
+    window.reset();
+    // The batch's thread ends by itself; no more mails arrive after it.
+    QTest::qWait(1500);
+    const qsizetype delivered = mails().size();
+    QTest::qWait(500);
+    EXPECT_EQ(mails().size(), delivered);
+    EXPECT_LT(delivered, 200);
 }
