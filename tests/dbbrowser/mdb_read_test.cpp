@@ -5,6 +5,7 @@
 #include "dbbrowser/valuetext.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace orvo::dbbrowser::test {
 namespace {
@@ -25,6 +26,13 @@ bool exportKnownWrong(const QString &file, const FieldInfo &field, const QString
     return field.kind == FieldKind::DateTime && exported.contains(QStringLiteral("-00 "));
 }
 
+// mdbtools prints a character beyond the 16-bit range as "??"; we keep it.
+QString asMdbToolsPrints(QString text)
+{
+    static const QRegularExpression beyond(QStringLiteral("[\\x{10000}-\\x{10FFFF}]"));
+    return text.replace(beyond, QStringLiteral("??"));
+}
+
 QStringList fixtureFiles()
 {
     return QDir(mdbDir()).entryList({QStringLiteral("*.mdb"), QStringLiteral("*.accdb")}, QDir::Files,
@@ -40,7 +48,7 @@ void expectTableMatches(DatabaseAccess &access, const QString &file, const QStri
     for (int row = 0; row < std::min(SampleRows, data->rows); ++row) {
         ASSERT_EQ(expected[size_t(row)].size(), data->fieldCount());
         for (int field = 0; field < data->fieldCount(); ++field) {
-            const QString ours = valueText(*data, row, field);
+            const QString ours = asMdbToolsPrints(valueText(*data, row, field));
             const QString theirs = expected[size_t(row)][field];
             if (exportKnownWrong(file, data->fields[size_t(field)], theirs))
                 continue;

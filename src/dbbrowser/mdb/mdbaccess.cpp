@@ -117,12 +117,60 @@ double numericValue(const unsigned char *bytes, int scale)
     return (bytes[0] & 0x80) ? -value : value;
 }
 
-QString libmdbText(MdbHandle *mdb, MdbColumn *col)
+QString libmdbText(MdbHandle *mdb, const MdbColumn *col)
 {
     char *text = mdb_col_to_string(mdb, mdb->pg_buf, col->cur_value_start, col->col_type, col->cur_value_len);
     QString result = QString::fromUtf8(text);
     g_free(text);
     return result;
+}
+
+// Jet 4 and ACE text: UTF-16LE, or "compressed" after an FF FE mark, where a
+// zero byte switches between one byte and two bytes per character.
+QString jet4Text(const unsigned char *bytes, int length)
+{
+    QString text;
+    const bool compressed = length >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
+    if (!compressed) {
+        text.resize(length / 2);
+        for (int i = 0; i < length / 2; ++i)
+            text[i] = QChar(ushort(bytes[2 * i] | bytes[2 * i + 1] << 8));
+        return text;
+    }
+    text.reserve(length);
+    bool oneByte = true;
+    for (int i = 2; i < length;) {
+        if (bytes[i] == 0) {
+            oneByte = !oneByte;
+            ++i;
+        } else if (oneByte) {
+            text += QChar(ushort(bytes[i++]));
+        } else if (i + 1 < length) {
+            text += QChar(ushort(bytes[i] | bytes[i + 1] << 8));
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return text;
+}
+
+// Texts are decoded here for Jet 4 and ACE, quickly; so are memos kept inside
+// the row. Jet 3 code pages and memos on other pages are libmdb's.
+QString fieldText(MdbHandle *mdb, MdbColumn *col)
+{
+    const unsigned char *value = mdb->pg_buf + col->cur_value_start;
+    if (mdb->f->jet_version == MDB_VER_JET3)
+        return libmdbText(mdb, col);
+    if (col->col_type == MDB_TEXT)
+        return jet4Text(value, col->cur_value_len);
+    constexpr quint32 InlineMemo = 0x80000000U;
+    const quint32 header = rawAt<quint32>(value, 0);
+    const int memoLength = int(header & 0x3fffffffU);
+    if (col->cur_value_len >= 12 && (header & 0xc0000000U) == InlineMemo &&
+        12 + memoLength <= col->cur_value_len)
+        return jet4Text(value + 12, memoLength);
+    return libmdbText(mdb, col);
 }
 
 // Stores the value libmdb located for the current row.
@@ -170,7 +218,26 @@ void keepValue(MdbHandle *mdb, MdbColumn *col, FieldKind kind, ColumnValues &val
         }
         values.reals.push_back(value);
     } else if (kind == FieldKind::Text) {
-        values.texts.push_back(null ? QString() : libmdbText(mdb, col));
+        values.texts.push_back(null ? QString() : fieldText(mdb, col));
+    }
+}
+
+// The row count of the table definition, bounded: a damaged file must not
+// make us reserve more than a large table's worth of memory.
+void reserveRows(TableData &data, unsigned rows)
+{
+    const size_t count = std::min<size_t>(rows, 5'000'000);
+    data.places.reserve(count);
+    for (size_t i = 0; i < data.columns.size(); ++i) {
+        ColumnValues &values = data.columns[i];
+        const FieldKind kind = data.fields[i].kind;
+        values.nulls.reserve(count);
+        if (keptAsInteger(kind))
+            values.ints.reserve(count);
+        else if (keptAsReal(kind))
+            values.reals.reserve(count);
+        else if (kind == FieldKind::Text)
+            values.texts.reserve(count);
     }
 }
 
@@ -223,6 +290,7 @@ private:
             data.fields.push_back(describe(table, col));
         }
         data.columns.resize(cols.size());
+        reserveRows(data, table->num_rows);
         mdb_rewind_table(table);
         // Reading a memo may load its long-value page; the row's own fields
         // are taken first, the memos after them.
