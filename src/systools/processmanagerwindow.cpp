@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 namespace orvo::systools {
 namespace {
 
@@ -132,18 +134,27 @@ void ProcessManagerWindow::showModules(const QList<ModuleRow> &modules)
 void ProcessManagerWindow::showVersion(const QString &file)
 {
     m_ui->列表框_版本信息->clear();
-    const int request = ++m_versionRequest;
+    m_versionFile = file;
+    // One package query at a time: moving quickly through the list must not
+    // start a query per row passed.
+    if (!m_versionWorker)
+        startVersionLookup();
+}
+
+void ProcessManagerWindow::startVersionLookup()
+{
+    const QString file = *std::exchange(m_versionFile, std::nullopt);
     auto lines = std::make_shared<QStringList>();
-    QThread *worker = QThread::create([file, lines] { *lines = versionLinesOfFile(file); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    // Only the answer for the process clicked last is shown.
-    connect(worker, &QThread::finished, this, [this, request, lines] {
-        if (request != m_versionRequest)
-            return;
+    m_versionWorker = QThread::create([file, lines] { *lines = versionLinesOfFile(file); });
+    connect(m_versionWorker, &QThread::finished, m_versionWorker, &QObject::deleteLater);
+    connect(m_versionWorker, &QThread::finished, this, [this, lines] {
+        m_versionWorker = nullptr;
+        if (m_versionFile) // another process was clicked meanwhile
+            return startVersionLookup();
         m_ui->列表框_版本信息->addItems(*lines);
         emit versionShown();
     });
-    worker->start();
+    m_versionWorker->start();
 }
 
 void ProcessManagerWindow::endSelectedProcesses()

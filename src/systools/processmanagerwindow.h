@@ -5,11 +5,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class ProcessManagerWindow;
 }
 
+class QThread;
 class QTreeWidgetItem;
 
 namespace orvo::ui {
@@ -43,13 +45,15 @@ private:
     void processClicked(QTreeWidgetItem *current);
     void showModules(const QList<ModuleRow> &modules);
     void showVersion(const QString &file);
+    void startVersionLookup();
     void endSelectedProcesses();
     void runProgram();
 
     std::unique_ptr<Ui::ProcessManagerWindow> m_ui;
     std::shared_ptr<ProcessSource> m_source;
     ui::DragMover *m_mover = nullptr;
-    int m_versionRequest = 0;
+    QThread *m_versionWorker = nullptr;
+    std::optional<QString> m_versionFile; // clicked while a lookup ran
 };
 
 // How long a process may take to end by itself before it is ended by force.
