@@ -1,0 +1,120 @@
+// Times the network disk's own work against a server and prints "key=value"
+// figures, with the longest pause of an event loop kept running beside it
+// (the window thread's view of the job):
+//   netdisk_bench_tool scan HOST PORT USER PASSWORD CA
+//   netdisk_bench_tool download HOST PORT USER PASSWORD CA FILE_NAME SAVE_PATH
+//   netdisk_bench_tool upload HOST SMTP_PORT USER PASSWORD CA FILE ADDRESS
+#include "mail/mime/gmimeengine.h"
+#include "mail/pop3client.h"
+#include "mail/smtpsender.h"
+#include "netdisk/disksession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace orvo;
+using namespace orvo::netdisk;
+
+namespace {
+
+long peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs the job on a worker thread while this thread's event loop ticks every
+// 10 ms; returns the longest gap between two ticks.
+qint64 runBesideEventLoop(const std::function<void()> &job)
+{
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
+    QThread *worker = QThread::create(job);
+    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit);
+    tick.start();
+    worker->start();
+    QCoreApplication::exec();
+    worker->wait();
+    delete worker;
+    return longest;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    mail::installMimeEngine(&mail::gmimeEngine());
+    const QStringList args = app.arguments();
+    if (args.size() < 7) {
+        std::fprintf(stderr, "usage: netdisk_bench_tool scan|download HOST PORT USER PASSWORD CA ...\n");
+        return 2;
+    }
+    mail::MailAccount account;
+    account.pop3Server = args[2];
+    account.pop3Port = args[3].toInt();
+    account.login = args[4];
+    account.password = args[5];
+    mail::Pop3Client pop3;
+    mail::SmtpSender smtp;
+    DiskSession session(pop3, smtp);
+    session.setTrustedCertificates(QSslCertificate::fromPath(args[6]));
+
+    if (args[1] == QStringLiteral("upload") && args.size() >= 9) {
+        // The SMTP port stands where the POP3 port does for the other modes.
+        account.smtpServer = account.pop3Server;
+        account.smtpPort = account.pop3Port;
+        account.address = args[8];
+        const SendResult sent = session.send(account, QString::fromUtf8("我的图片"), args[7]);
+        if (sent.outcome != SendResult::Sent)
+            std::fprintf(stderr, "error=%s\n", qPrintable(sent.error));
+        return sent.outcome == SendResult::Sent ? 0 : 1;
+    }
+    std::atomic<bool> stop{false};
+    QElapsedTimer timer;
+    timer.start();
+    FetchResult fetched;
+    qint64 stall = runBesideEventLoop([&] { fetched = session.fetch(account, stop, {}); });
+    if (fetched.outcome != FetchResult::Done) {
+        std::fprintf(stderr, "error=%s\n", qPrintable(fetched.error));
+        return 1;
+    }
+    if (args[1] == QStringLiteral("scan")) {
+        std::printf("operation=scan ms=%lld peak_kb=%ld messages=%d entries=%lld max_loop_pause_ms=%lld\n",
+                    timer.elapsed(), peakMemoryKb(), fetched.messageCount,
+                    qlonglong(fetched.index.entries().size()), stall);
+        return 0;
+    }
+    if (args.size() < 9)
+        return 2;
+    const DiskEntry *wanted = nullptr;
+    for (const DiskEntry &entry : fetched.index.entries())
+        if (entry.fileName == args[7])
+            wanted = &entry;
+    if (!wanted)
+        return 1;
+    timer.restart();
+    DownloadResult result;
+    stall = runBesideEventLoop(
+        [&] { result = session.download(account, *wanted, wanted->size, args[8], stop, {}); });
+    if (result.outcome != DownloadResult::Saved) {
+        std::fprintf(stderr, "error=%d %s\n", int(result.outcome), qPrintable(result.error));
+        return 1;
+    }
+    std::printf("operation=download ms=%lld peak_kb=%ld max_loop_pause_ms=%lld\n", timer.elapsed(),
+                peakMemoryKb(), stall);
+    return 0;
+}

@@ -1,0 +1,96 @@
+#!/bin/bash
+# Network disk benchmarks against the test servers (Dovecot, aiosmtpd).
+#
+#   bench/netdisk/run-bench.sh [BUILD_DIR]
+#
+# BUILD_DIR must be configured with -DORVO_BENCH=ON (default: build-bench).
+# Prints, for mailboxes of 1,000 and 10,000 mails (half of them other
+# programs' mails), the disk's structure scan beside a raw pipelined TOP scan
+# with the same TLS and window, on loopback and through a proxy adding 5 ms
+# each way; then the download of a 50 MB file beside curl fetching the same
+# mail. Each line carries the wall time and the peak memory; the disk's lines
+# also the longest pause of an event loop running beside the job.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$root/build-bench}"
+tool="$build/bench/netdisk/netdisk_bench_tool"
+raw="$root/bench/netdisk/raw_top_scan.py"
+cmake --build "$build" --target netdisk_bench_tool >/dev/null
+
+state="$(mktemp -d)"
+proxy_pid=""
+cleanup() {
+    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true
+    "$root/scripts/test-services.sh" stop "$state" || true
+    rm -rf "$state"
+}
+trap cleanup EXIT
+"$root/scripts/test-services.sh" start "$state" >/dev/null
+set -a
+. "$state/env"
+set +a
+host="$ORVO_TEST_MAIL_HOST"
+pass="$ORVO_TEST_MAIL_PASSWORD"
+ca="$ORVO_TEST_CA_CERT"
+
+fill_mailbox() { # USER COUNT: disk mails and foreign mails, alternating
+    /usr/bin/python3 - "$ORVO_TEST_MAIL_ROOT/$1/Maildir" "$2" "$ORVO_TEST_MAIL_UID" "$1@$ORVO_TEST_MAIL_DOMAIN" <<'PY'
+import base64, os, sys
+maildir, count, uid, me = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].encode()
+marker = "#:::$-Card-Farnwick-Plumo-Soft:::#我的图片".encode("gb18030")
+for i in range(1, count + 1):
+    if i % 2:
+        name = ("文件%d.jpg" % i).encode("gb18030")
+        head = (b"From: =?gb2312?B?" + base64.b64encode(name) + b"?= <" + me + b">\nSubject: =?gb2312?B?" +
+                base64.b64encode(marker) + b"?=\n")
+    else:
+        head = b"From: Shop <shop@example.org>\nSubject: offer %d\n" % i
+    mail = (b"Date: Tue, 05 Mar 2024 09:07:00 +0800\n" + head + b"To: " + me +
+            b"\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+            b"Content-Type: text/plain\n\nbody\n--b\nContent-Type: application/octet-stream; name=\"x.jpg\"\n"
+            b"Content-Transfer-Encoding: base64\n\n" + (b"QUJD" * 19 + b"\n") * 40 + b"--b--\n")
+    path = os.path.join(maildir, "new", "1700000000.Q%08d.bench" % i)
+    with open(path, "wb") as out:
+        out.write(mail)
+    os.chown(path, uid, uid)
+PY
+}
+
+free_port() {
+    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+fill_mailbox orvo2 1000
+fill_mailbox orvo3 10000
+proxy_port="$(free_port)"
+/usr/bin/python3 "$root/bench/mail/delay_proxy.py" "$proxy_port" "$ORVO_TEST_POP3_PORT" 5 &
+proxy_pid=$!
+sleep 0.5
+
+echo "# structure scan against the raw pipelined TOP scan"
+for user in orvo2 orvo3; do
+    "$raw" "$host" "$ORVO_TEST_POP3_PORT" "$user" "$pass" "$ca" >/dev/null # let Dovecot index first
+    for route in loopback delay5ms; do
+        port="$ORVO_TEST_POP3_PORT"
+        [ "$route" = delay5ms ] && port="$proxy_port"
+        printf '%s %s disk: ' "$user" "$route"
+        "$tool" scan "$host" "$port" "$user" "$pass" "$ca"
+        printf '%s %s raw:  ' "$user" "$route"
+        "$raw" "$host" "$port" "$user" "$pass" "$ca"
+    done
+done
+
+echo "# 50 MB download against curl"
+file="$state/big.bin"
+head -c $((50 * 1024 * 1024)) /dev/urandom >"$file"
+"$tool" upload "$host" "$ORVO_TEST_SMTP_PORT" orvo4 "$pass" "$ca" "$file" "orvo4@$ORVO_TEST_MAIL_DOMAIN"
+printf 'disk: '
+"$tool" download "$host" "$ORVO_TEST_POP3_PORT" orvo4 "$pass" "$ca" big.bin "$state/saved.bin"
+cmp -s "$file" "$state/saved.bin" && echo "bytes: identical" || echo "bytes: DIFFER"
+printf 'curl: '
+/usr/bin/python3 -c 'import resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(sys.argv[1:], check=True)
+print("operation=curl ms=%d peak_kb=%d" % ((time.monotonic() - start) * 1000, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))' \
+    curl -s --ssl-reqd --cacert "$ca" -u "orvo4:$pass" "pop3://$host:$ORVO_TEST_POP3_PORT/1" -o "$state/curl.eml"
