@@ -3,6 +3,7 @@
 #include "core/atomicfile.h"
 #include "core/zip.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,15 +52,23 @@ DconfDatabase::DconfDatabase(QString program) : m_program(std::move(program)) {}
 Status DconfDatabase::exportTo(const QString &file)
 {
     QProcess dump;
+    dump.setStandardErrorFile(QProcess::nullDevice());
     dump.start(m_program, {QStringLiteral("dump"), QStringLiteral("/")});
     if (!dump.waitForStarted())
         return failure(QStringLiteral("无法启动 dconf"));
     QByteArray text;
-    while (dump.state() != QProcess::NotRunning && text.size() <= MaxExportBytes) {
+    const QDeadlineTimer deadline(ProgramTimeoutMs);
+    while (dump.state() != QProcess::NotRunning && text.size() <= MaxExportBytes && !deadline.hasExpired()) {
         dump.waitForReadyRead(1000);
         text += dump.readAllStandardOutput();
     }
     text += dump.readAllStandardOutput();
+    if (dump.state() != QProcess::NotRunning) {
+        // Too much, or hung: either way there is no export to keep.
+        dump.kill();
+        dump.waitForFinished();
+        return success();
+    }
     if (!finishedWell(dump) || text.size() > MaxExportBytes)
         return success(); // it ran; no export file is the failure the packing reports
     (void)writeFileAtomically(file, text);
