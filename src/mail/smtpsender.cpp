@@ -19,336 +19,329 @@ constexpr int MaxReplyLines = 200;
 constexpr int QuitTimeoutMs = 10000;
 
 struct Reply {
-  int code = 0;
-  QList<QByteArray> lines; // texts after the code
-  QString text() const {
-    QStringList parts;
-    for (const QByteArray &line : lines)
-      parts << gbk::decode(line).trimmed();
-    return QString::number(code) + QLatin1Char(' ') +
-           parts.join(QLatin1Char(' '));
-  }
+    int code = 0;
+    QList<QByteArray> lines; // texts after the code
+    QString text() const
+    {
+        QStringList parts;
+        for (const QByteArray &line : lines)
+            parts << gbk::decode(line).trimmed();
+        return QString::number(code) + QLatin1Char(' ') + parts.join(QLatin1Char(' '));
+    }
 };
 
-QStringList splitRecipients(const QString &recipients) {
-  QStringList addresses;
-  for (const QString &piece :
-       recipients.split(QRegularExpression(QStringLiteral("[,;]")))) {
-    if (!piece.trimmed().isEmpty())
-      addresses << parseNamedAddress(piece).address;
-  }
-  return addresses;
+QStringList splitRecipients(const QString &recipients)
+{
+    QStringList addresses;
+    for (const QString &piece : recipients.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        if (!piece.trimmed().isEmpty())
+            addresses << parseNamedAddress(piece).address;
+    }
+    return addresses;
 }
 
 } // namespace
 
 struct SmtpSender::Session {
-  Session(const MailSecurity &security, const std::atomic<bool> *cancel,
-          int timeout)
-      : connection(security, cancel), timeoutMs(timeout) {}
-
-  MailConnection connection;
-  int timeoutMs;
-  QList<QByteArray> extensions;
-
-  Result<Reply> reply() {
-    Reply result;
-    for (int count = 0;; ++count) {
-      Result<QByteArray> line = connection.readLine(timeoutMs);
-      if (!line)
-        return Error{line.error()};
-      bool ok = false;
-      const int code = line->left(3).toInt(&ok);
-      const char separator = line->size() > 3 ? line->at(3) : ' ';
-      if (!ok || code < 200 || code > 599 ||
-          (separator != ' ' && separator != '-') ||
-          (result.code && code != result.code) || count >= MaxReplyLines) {
-        connection.close();
-        return Error{QStringLiteral("服务器回复无法识别: %1")
-                         .arg(gbk::decode(line->left(80)))};
-      }
-      result.code = code;
-      result.lines << line->mid(4);
-      if (separator == ' ')
-        return result;
+    Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)
+        : connection(security, cancel), timeoutMs(timeout)
+    {
     }
-  }
 
-  // Sends a command and expects a reply code of the given class (2, 3).
-  Result<Reply> command(const QByteArray &line, int expectedClass) {
-    Status written = connection.write(line + "\r\n", timeoutMs);
-    if (written.ok())
-      written = connection.flush(timeoutMs);
-    if (!written.ok())
-      return Error{written.error()};
-    Result<Reply> answer = reply();
-    if (answer && answer->code / 100 != expectedClass)
-      return Error{QStringLiteral("服务器拒绝: %1").arg(answer->text())};
-    if (answer && answer->code == 421)
-      connection.close();
-    return answer;
-  }
+    MailConnection connection;
+    int timeoutMs;
+    QList<QByteArray> extensions;
 
-  bool hasExtension(const QByteArray &name) const {
-    for (const QByteArray &line : extensions) {
-      if (line.toUpper().split(' ').value(0) == name)
-        return true;
+    Result<Reply> reply()
+    {
+        Reply result;
+        for (int count = 0;; ++count) {
+            Result<QByteArray> line = connection.readLine(timeoutMs);
+            if (!line)
+                return Error{line.error()};
+            bool ok = false;
+            const int code = line->left(3).toInt(&ok);
+            const char separator = line->size() > 3 ? line->at(3) : ' ';
+            if (!ok || code < 200 || code > 599 || (separator != ' ' && separator != '-') ||
+                (result.code && code != result.code) || count >= MaxReplyLines) {
+                connection.close();
+                return Error{QStringLiteral("服务器回复无法识别: %1").arg(gbk::decode(line->left(80)))};
+            }
+            result.code = code;
+            result.lines << line->mid(4);
+            if (separator == ' ')
+                return result;
+        }
     }
-    return false;
-  }
-  bool offersAuth(const QByteArray &mechanism) const {
-    for (const QByteArray &line : extensions) {
-      const QList<QByteArray> words =
-          line.toUpper().replace('=', ' ').split(' ');
-      if (words.value(0) == "AUTH" && words.contains(mechanism))
-        return true;
-    }
-    return false;
-  }
 
-  Status hello() {
-    const QByteArray name = "[" + connection.localAddress() + "]";
-    Result<Reply> answer = command("EHLO " + name, 2);
-    if (answer) {
-      extensions = answer->lines.mid(1);
-      return success();
+    // Sends a command and expects a reply code of the given class (2, 3).
+    Result<Reply> command(const QByteArray &line, int expectedClass)
+    {
+        Status written = connection.write(line + "\r\n", timeoutMs);
+        if (written.ok())
+            written = connection.flush(timeoutMs);
+        if (!written.ok())
+            return Error{written.error()};
+        Result<Reply> answer = reply();
+        if (answer && answer->code / 100 != expectedClass)
+            return Error{QStringLiteral("服务器拒绝: %1").arg(answer->text())};
+        if (answer && answer->code == 421)
+            connection.close();
+        return answer;
     }
-    if (!connection.isOpen())
-      return Error{answer.error()};
-    extensions.clear();
-    answer = command("HELO " + name, 2);
-    return answer ? success() : Status(Error{answer.error()});
-  }
+
+    bool hasExtension(const QByteArray &name) const
+    {
+        for (const QByteArray &line : extensions) {
+            if (line.toUpper().split(' ').value(0) == name)
+                return true;
+        }
+        return false;
+    }
+    bool offersAuth(const QByteArray &mechanism) const
+    {
+        for (const QByteArray &line : extensions) {
+            const QList<QByteArray> words = line.toUpper().replace('=', ' ').split(' ');
+            if (words.value(0) == "AUTH" && words.contains(mechanism))
+                return true;
+        }
+        return false;
+    }
+
+    Status hello()
+    {
+        const QByteArray name = "[" + connection.localAddress() + "]";
+        Result<Reply> answer = command("EHLO " + name, 2);
+        if (answer) {
+            extensions = answer->lines.mid(1);
+            return success();
+        }
+        if (!connection.isOpen())
+            return Error{answer.error()};
+        extensions.clear();
+        answer = command("HELO " + name, 2);
+        return answer ? success() : Status(Error{answer.error()});
+    }
 };
 
-SmtpSender::SmtpSender()
-    : m_thread(std::make_unique<MailThread>(QStringLiteral("smtp"))) {}
+SmtpSender::SmtpSender() : m_thread(std::make_unique<MailThread>(QStringLiteral("smtp"))) {}
 
-SmtpSender::~SmtpSender() {
-  // Dropping the connection between two mails loses nothing.
-  m_thread->run([this] { closeSession(false); });
+SmtpSender::~SmtpSender()
+{
+    // Dropping the connection between two mails loses nothing.
+    m_thread->run([this] { closeSession(false); });
 }
 
-SmtpSender &SmtpSender::shared() {
-  static SmtpSender *sender = new SmtpSender;
-  return *sender;
+SmtpSender &SmtpSender::shared()
+{
+    static SmtpSender *sender = new SmtpSender;
+    return *sender;
 }
 
-void SmtpSender::setSecurity(const MailSecurity &security) {
-  m_thread->run([&] { m_security = security; });
+void SmtpSender::setSecurity(const MailSecurity &security)
+{
+    m_thread->run([&] { m_security = security; });
 }
 
-void SmtpSender::remember(const QString &error) {
-  QMutexLocker lock(&m_lock);
-  m_error = error;
+void SmtpSender::remember(const QString &error)
+{
+    QMutexLocker lock(&m_lock);
+    m_error = error;
 }
 
-QString SmtpSender::errorText() const {
-  QMutexLocker lock(&m_lock);
-  return m_error;
+QString SmtpSender::errorText() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_error;
 }
 
-bool SmtpSender::isConnected() const {
-  bool connected = false;
-  m_thread->run(
-      [&] { connected = m_session && m_session->connection.isOpen(); });
-  return connected;
+bool SmtpSender::isConnected() const
+{
+    bool connected = false;
+    m_thread->run([&] { connected = m_session && m_session->connection.isOpen(); });
+    return connected;
 }
 
-void SmtpSender::clearAttachments() {
-  QMutexLocker lock(&m_lock);
-  m_attachments.clear();
+void SmtpSender::clearAttachments()
+{
+    QMutexLocker lock(&m_lock);
+    m_attachments.clear();
 }
 
-Status SmtpSender::addAttachmentFile(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) {
-    const QString error = QStringLiteral("无法读取附件: %1").arg(path);
-    remember(error);
-    return failure(error);
-  }
-  QMutexLocker lock(&m_lock);
-  m_attachments << path;
-  return success();
+Status SmtpSender::addAttachmentFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        const QString error = QStringLiteral("无法读取附件: %1").arg(path);
+        remember(error);
+        return failure(error);
+    }
+    QMutexLocker lock(&m_lock);
+    m_attachments << path;
+    return success();
 }
 
-QStringList SmtpSender::attachments() const {
-  QMutexLocker lock(&m_lock);
-  return m_attachments;
+QStringList SmtpSender::attachments() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_attachments;
 }
 
-void SmtpSender::closeSession(bool sayQuit) {
-  if (m_session && sayQuit && m_session->connection.isOpen()) {
-    m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
-    m_session->command("QUIT", 2);
-  }
-  m_session.reset();
+void SmtpSender::closeSession(bool sayQuit)
+{
+    if (m_session && sayQuit && m_session->connection.isOpen()) {
+        m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
+        m_session->command("QUIT", 2);
+    }
+    m_session.reset();
 }
 
-Status SmtpSender::login(const Account &account) {
-  auto session =
-      std::make_unique<Session>(m_security, &m_cancel, account.timeoutMs);
-  Session &s = *session;
-  const bool implicitTls =
-      m_security.implicitTls || isImplicitTlsPort(account.port);
-  if (Status opened = s.connection.open(account.server, account.port,
-                                        implicitTls, account.timeoutMs);
-      !opened.ok())
-    return opened;
-  Result<Reply> greeting = s.reply();
-  if (!greeting)
-    return Error{greeting.error()};
-  if (greeting->code != 220)
-    return failure(QStringLiteral("服务器拒绝: %1").arg(greeting->text()));
-  if (Status hello = s.hello(); !hello.ok())
-    return hello;
-  if (!s.connection.isEncrypted() && s.hasExtension("STARTTLS")) {
-    if (Result<Reply> ready = s.command("STARTTLS", 2); !ready)
-      return Error{ready.error()};
-    if (Status tls = s.connection.startTls(account.timeoutMs); !tls.ok())
-      return tls;
+Status SmtpSender::login(const Account &account)
+{
+    auto session = std::make_unique<Session>(m_security, &m_cancel, account.timeoutMs);
+    Session &s = *session;
+    const bool implicitTls = m_security.implicitTls || isImplicitTlsPort(account.port);
+    if (Status opened = s.connection.open(account.server, account.port, implicitTls, account.timeoutMs);
+        !opened.ok())
+        return opened;
+    Result<Reply> greeting = s.reply();
+    if (!greeting)
+        return Error{greeting.error()};
+    if (greeting->code != 220)
+        return failure(QStringLiteral("服务器拒绝: %1").arg(greeting->text()));
     if (Status hello = s.hello(); !hello.ok())
-      return hello;
-  }
-  // Without encryption nothing goes to a host outside loopback, neither the
-  // password nor a mail, unless the user allowed plain text: a STARTTLS
-  // stripped on the way is a failure, not a fallback.
-  if (!s.connection.passwordAllowed())
-    return failure(
-        QStringLiteral("服务器 %1 不支持加密连接, 为保护密码和邮件已停止连接")
-            .arg(account.server));
-  const bool canAuth = s.offersAuth("PLAIN") || s.offersAuth("LOGIN");
-  if (!account.user.isEmpty() && canAuth) {
-    const QByteArray user = gbk::encode(account.user);
-    const QByteArray password = gbk::encode(account.password);
-    Result<Reply> done = Error{QString()};
-    if (s.offersAuth("PLAIN")) {
-      done = s.command(
-          "AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), 2);
-    } else {
-      done = s.command("AUTH LOGIN", 3);
-      if (done)
-        done = s.command(user.toBase64(), 3);
-      if (done)
-        done = s.command(password.toBase64(), 2);
+        return hello;
+    if (!s.connection.isEncrypted() && s.hasExtension("STARTTLS")) {
+        if (Result<Reply> ready = s.command("STARTTLS", 2); !ready)
+            return Error{ready.error()};
+        if (Status tls = s.connection.startTls(account.timeoutMs); !tls.ok())
+            return tls;
+        if (Status hello = s.hello(); !hello.ok())
+            return hello;
     }
-    if (!done)
-      return failure(QStringLiteral("登录失败: %1").arg(done.error()));
-  }
-  m_session = std::move(session);
-  return success();
-}
-
-Status SmtpSender::connect(const QString &server, int port, const QString &user,
-                           const QString &password, int timeoutMs) {
-  Status result = success();
-  m_thread->run([&] {
-    m_cancel = false;
-    closeSession(true);
-    m_account = Account{server, port, user, password, timeoutMs};
-    result = login(m_account);
-  });
-  if (!result.ok())
-    remember(result.error());
-  return result;
-}
-
-Status SmtpSender::transmit(Session &s, const QString &subject,
-                            const QString &body, const QString &recipients,
-                            const QString &sender, const QString &replyTo,
-                            const QStringList &files) {
-  const NamedAddress from = parseNamedAddress(sender);
-  const NamedAddress reply = parseNamedAddress(replyTo);
-  const QStringList to = splitRecipients(recipients);
-  if (!isUsableAddress(from.address))
-    return failure(QStringLiteral("发件人地址无效: %1").arg(from.address));
-  if (to.isEmpty())
-    return failure(QStringLiteral("没有收件人"));
-  for (const QString &address : to) {
-    if (!isUsableAddress(address))
-      return failure(QStringLiteral("收件人地址无效: %1").arg(address));
-  }
-  if (!reply.address.isEmpty() && !isUsableAddress(reply.address))
-    return failure(QStringLiteral("回复地址无效: %1").arg(reply.address));
-  for (const QString &file : files) {
-    if (!QFileInfo(file).isReadable())
-      return failure(QStringLiteral("无法读取附件: %1").arg(file));
-  }
-
-  auto refused = [&](const QString &error) {
-    if (s.connection.isOpen())
-      s.command("RSET", 2);
-    return failure(error);
-  };
-  if (Result<Reply> ok =
-          s.command("MAIL FROM:<" + from.address.toLatin1() + ">", 2);
-      !ok)
-    return refused(ok.error());
-  for (const QString &address : to) {
-    if (Result<Reply> ok = s.command("RCPT TO:<" + address.toLatin1() + ">", 2);
-        !ok)
-      return refused(
-          QStringLiteral("收件人 %1 被拒绝: %2").arg(address, ok.error()));
-  }
-  if (Result<Reply> ok = s.command("DATA", 3); !ok)
-    return refused(ok.error());
-
-  OutgoingMail mail{subject,
-                    body,
-                    from.name,
-                    from.address,
-                    to,
-                    reply.name,
-                    reply.address,
-                    files,
-                    Clock::now(),
-                    newMessageId(from.address)};
-  DotStuffer stuffer;
-  Status written = composeMail(mail, [&](const QByteArray &piece) {
-    return s.connection.write(stuffer.stuff(piece), s.timeoutMs);
-  });
-  if (!written.ok()) {
-    // The mail is incomplete: dropping the connection makes the server
-    // discard it instead of delivering a truncated mail.
-    s.connection.close();
-    return written;
-  }
-  m_mayHaveArrived = true;
-  if (Result<Reply> ok = s.command(stuffer.terminator().chopped(2), 2); !ok)
-    return ok.error().startsWith(QStringLiteral("服务器拒绝"))
-               ? refused(ok.error())
-               : Status(Error{ok.error()});
-  return success();
-}
-
-Status SmtpSender::send(const QString &subject, const QString &body,
-                        const QString &recipients, const QString &sender,
-                        const QString &replyTo) {
-  const QStringList files = attachments();
-  Status result = success();
-  m_thread->run([&] {
-    m_cancel = false;
-    m_mayHaveArrived = false;
-    if ((!m_session || !m_session->connection.isOpen()) &&
-        !m_account.server.isEmpty()) {
-      m_session.reset();
-      result = login(m_account);
+    // Without encryption nothing goes to a host outside loopback, neither the
+    // password nor a mail, unless the user allowed plain text: a STARTTLS
+    // stripped on the way is a failure, not a fallback.
+    if (!s.connection.passwordAllowed())
+        return failure(
+            QStringLiteral("服务器 %1 不支持加密连接, 为保护密码和邮件已停止连接").arg(account.server));
+    const bool canAuth = s.offersAuth("PLAIN") || s.offersAuth("LOGIN");
+    if (!account.user.isEmpty() && canAuth) {
+        const QByteArray user = gbk::encode(account.user);
+        const QByteArray password = gbk::encode(account.password);
+        Result<Reply> done = Error{QString()};
+        if (s.offersAuth("PLAIN")) {
+            done = s.command("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), 2);
+        } else {
+            done = s.command("AUTH LOGIN", 3);
+            if (done)
+                done = s.command(user.toBase64(), 3);
+            if (done)
+                done = s.command(password.toBase64(), 2);
+        }
+        if (!done)
+            return failure(QStringLiteral("登录失败: %1").arg(done.error()));
     }
-    if (result.ok() && !m_session)
-      result = failure(QStringLiteral("未连接到邮件发送服务器"));
-    if (result.ok())
-      result = transmit(*m_session, subject, body, recipients, sender, replyTo,
-                        files);
-    if (m_session && !m_session->connection.isOpen())
-      m_session.reset();
-  });
-  if (!result.ok())
-    remember(result.error());
-  return result;
+    m_session = std::move(session);
+    return success();
 }
 
-void SmtpSender::quit() {
-  m_thread->run([this] { closeSession(true); });
+Status SmtpSender::connect(const QString &server, int port, const QString &user, const QString &password,
+                           int timeoutMs)
+{
+    Status result = success();
+    m_thread->run([&] {
+        m_cancel = false;
+        closeSession(true);
+        m_account = Account{server, port, user, password, timeoutMs};
+        result = login(m_account);
+    });
+    if (!result.ok())
+        remember(result.error());
+    return result;
+}
+
+Status SmtpSender::transmit(Session &s, const QString &subject, const QString &body,
+                            const QString &recipients, const QString &sender, const QString &replyTo,
+                            const QStringList &files)
+{
+    const NamedAddress from = parseNamedAddress(sender);
+    const NamedAddress reply = parseNamedAddress(replyTo);
+    const QStringList to = splitRecipients(recipients);
+    if (!isUsableAddress(from.address))
+        return failure(QStringLiteral("发件人地址无效: %1").arg(from.address));
+    if (to.isEmpty())
+        return failure(QStringLiteral("没有收件人"));
+    for (const QString &address : to) {
+        if (!isUsableAddress(address))
+            return failure(QStringLiteral("收件人地址无效: %1").arg(address));
+    }
+    if (!reply.address.isEmpty() && !isUsableAddress(reply.address))
+        return failure(QStringLiteral("回复地址无效: %1").arg(reply.address));
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isReadable())
+            return failure(QStringLiteral("无法读取附件: %1").arg(file));
+    }
+
+    auto refused = [&](const QString &error) {
+        if (s.connection.isOpen())
+            s.command("RSET", 2);
+        return failure(error);
+    };
+    if (Result<Reply> ok = s.command("MAIL FROM:<" + from.address.toLatin1() + ">", 2); !ok)
+        return refused(ok.error());
+    for (const QString &address : to) {
+        if (Result<Reply> ok = s.command("RCPT TO:<" + address.toLatin1() + ">", 2); !ok)
+            return refused(QStringLiteral("收件人 %1 被拒绝: %2").arg(address, ok.error()));
+    }
+    if (Result<Reply> ok = s.command("DATA", 3); !ok)
+        return refused(ok.error());
+
+    OutgoingMail mail{subject,    body,          from.name, from.address, to,
+                      reply.name, reply.address, files,     Clock::now(), newMessageId(from.address)};
+    DotStuffer stuffer;
+    Status written = composeMail(
+        mail, [&](const QByteArray &piece) { return s.connection.write(stuffer.stuff(piece), s.timeoutMs); });
+    if (!written.ok()) {
+        // The mail is incomplete: dropping the connection makes the server
+        // discard it instead of delivering a truncated mail.
+        s.connection.close();
+        return written;
+    }
+    m_mayHaveArrived = true;
+    if (Result<Reply> ok = s.command(stuffer.terminator().chopped(2), 2); !ok)
+        return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error())
+                                                                   : Status(Error{ok.error()});
+    return success();
+}
+
+Status SmtpSender::send(const QString &subject, const QString &body, const QString &recipients,
+                        const QString &sender, const QString &replyTo)
+{
+    const QStringList files = attachments();
+    Status result = success();
+    m_thread->run([&] {
+        m_cancel = false;
+        m_mayHaveArrived = false;
+        if ((!m_session || !m_session->connection.isOpen()) && !m_account.server.isEmpty()) {
+            m_session.reset();
+            result = login(m_account);
+        }
+        if (result.ok() && !m_session)
+            result = failure(QStringLiteral("未连接到邮件发送服务器"));
+        if (result.ok())
+            result = transmit(*m_session, subject, body, recipients, sender, replyTo, files);
+        if (m_session && !m_session->connection.isOpen())
+            m_session.reset();
+    });
+    if (!result.ok())
+        remember(result.error());
+    return result;
+}
+
+void SmtpSender::quit()
+{
+    m_thread->run([this] { closeSession(true); });
 }
 
 } // namespace orvo::mail
