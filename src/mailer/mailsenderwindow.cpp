@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/dragmover.h"
 #include "ui/look.h"
+#include "ui/picturelabel.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
 #include "ui_mailsenderwindow.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QThread>
 
 namespace orvo::mailer {
@@ -33,12 +33,7 @@ QString utf8(const char *text)
 // The window's outline: a picture whose white pixels lie outside the window.
 QImage shapePicture(const QSize &size)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QSvgRenderer renderer(QStringLiteral(":/mailer/window_shape.svg"));
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return picture;
+    return ui::renderPicture(QStringLiteral(":/mailer/window_shape.svg"), size, 1.0).toImage();
 }
 
 SenderAccount senderAccount(const mail::MailAccount &account)
@@ -50,9 +45,7 @@ SenderAccount senderAccount(const mail::MailAccount &account)
 } // namespace
 
 MailSenderWindow::MailSenderWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>()),
-      m_background(new QSvgRenderer(QStringLiteral(":/mailer/window_bg.svg"), this)),
-      m_titleIcon(new QSvgRenderer(QStringLiteral(":/mailer/title_icon.svg"), this))
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>())
 {
     m_ui->setupUi(this);
     setFixedSize(560, 480);
@@ -130,8 +123,14 @@ void MailSenderWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_background->render(&painter, QRectF(rect()));
-    m_titleIcon->render(&painter, QRectF(20, 12, 32, 32));
+    // Drawn once at the window's fixed size, when first painted.
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio) {
+        m_background = ui::renderPicture(QStringLiteral(":/mailer/window_bg.svg"), size(), ratio);
+        m_titleIcon = ui::renderPicture(QStringLiteral(":/mailer/title_icon.svg"), QSize(32, 32), ratio);
+    }
+    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(20, 12, m_titleIcon);
     QFont title = font();
     title.setPixelSize(20);
     title.setBold(true);

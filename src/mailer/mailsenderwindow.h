@@ -4,13 +4,12 @@
 #include "mailer/recipientlist.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
-
-class QSvgRenderer;
 
 namespace Ui {
 class MailSenderWindow;
@@ -72,8 +71,8 @@ private:
     void setWaiting(bool waiting);
 
     std::unique_ptr<Ui::MailSenderWindow> m_ui;
-    QSvgRenderer *m_background;
-    QSvgRenderer *m_titleIcon;
+    QPixmap m_background;
+    QPixmap m_titleIcon;
     QHash<QObject *, QString> m_hints;
     QStringList m_attachments;
     QPointer<BatchSend> m_batch;
