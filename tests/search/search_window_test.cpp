@@ -5,6 +5,8 @@
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,6 +167,20 @@ TEST_F(SearchWindowTest, ShiftClickedLinksAndNewWindowsOpenOutside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000));
     EXPECT_EQ(opened[1], server.url(QStringLiteral("/blank")));
     EXPECT_EQ(window->browser()->address(), server.url(QStringLiteral("/links")));
+}
+
+TEST_F(SearchWindowTest, SaveAsWritesThePageWhereTheUserChose)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    search(QStringLiteral("abc"));
+    expectPage("/search?ie=UTF-8&q=abc", QStringLiteral("result page"));
+    const QString path = runDir.file(QStringLiteral("saved/page.html"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    dialogs->paths = {path};
+    control<QAbstractButton>("图形按钮_保存")->click();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("save"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::readBytes(path).contains("result page"); }, 20000));
 }
 
 TEST_F(SearchWindowTest, FirstClickAfterFocusSelectsTheKeyword)
