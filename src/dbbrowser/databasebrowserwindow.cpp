@@ -54,6 +54,7 @@ DatabaseBrowserWindow::DatabaseBrowserWindow(QWidget *parent)
     m_ui->列表框_字段显示->header()->setStretchLastSection(false);
     m_ui->列表框_记录显示->setColumnWidth(0, 100);
     m_ui->列表框_记录显示->setColumnWidth(1, 130);
+    placeKeywordCaption();
     measureMargins();
     connectControls();
     clearRecordPanel();
@@ -94,6 +95,17 @@ void DatabaseBrowserWindow::connectControls()
             [this] { goToRecord(m_model->rowCount() - 1); });
     connect(m_ui->按钮_记录_导出单条记录, &QPushButton::clicked, this, [this] { exportRecords(true); });
     connect(m_ui->按钮_记录_导出所有记录, &QPushButton::clicked, this, [this] { exportRecords(false); });
+}
+
+// The keyword caption is placed by its 24 leading spaces, which must reach past
+// the field combo box whatever the width of a space in the font.
+void DatabaseBrowserWindow::placeKeywordCaption()
+{
+    QLabel *caption = m_ui->标签_标题背景;
+    const int wanted = m_ui->编辑框_关键字->x() - caption->x() - 60;
+    const int spaces = caption->fontMetrics().horizontalAdvance(QString(24, QLatin1Char(' ')));
+    if (spaces < wanted)
+        caption->setContentsMargins(wanted - spaces, 0, 0, 0);
 }
 
 // The window's size minus a control's size or place, kept for every resize.

@@ -50,6 +50,7 @@ private:
     };
 
     void connectControls();
+    void placeKeywordCaption();
     void measureMargins();
     void chooseDatabase();
     void closeDatabase();

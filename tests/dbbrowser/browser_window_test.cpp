@@ -122,6 +122,29 @@ TEST_F(BrowserWindowTest, SearchesAndExports)
     EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("导出记录失败!"));
 }
 
+TEST_F(BrowserWindowTest, ModifiesTheRecordThePanelShowsOrSaysWhyNot)
+{
+    selectTable();
+    click("按钮_记录_尾记录");
+    panel()->setCurrentItem(panel()->topLevelItem(4)); // Qty
+    // An export moves the record set; the change still goes to the panel's record.
+    dialogs->paths.push_back(dir.file(QStringLiteral("all.txt")));
+    click("按钮_记录_导出所有记录");
+    click("按钮_记录_上一条");
+    control<QPlainTextEdit>(window, "编辑框_记录修改")->setPlainText(QStringLiteral("4321"));
+    click("按钮_修改记录");
+    EXPECT_EQ(panel()->topLevelItem(4)->text(1), QStringLiteral("4321"));
+    EXPECT_EQ(window.records().data(window.records().index(998, 4)).toString(), QStringLiteral("4321"));
+    EXPECT_EQ(exportedRows(file, QStringLiteral("Big"))[998][4], QStringLiteral("4321"));
+
+    panel()->setCurrentItem(panel()->topLevelItem(8)); // Notes, a memo
+    control<QPlainTextEdit>(window, "编辑框_记录修改")->setPlainText(QStringLiteral("new memo"));
+    click("按钮_修改记录");
+    ASSERT_EQ(dialogs->shown.back().kind, QStringLiteral("warn"));
+    EXPECT_TRUE(dialogs->shown.back().text.startsWith(QStringLiteral("修改数据失败!")));
+    EXPECT_EQ(dialogs->shown.back().title, QStringLiteral("修改失败"));
+}
+
 TEST_F(BrowserWindowTest, ClosingEmptiesEverythingAndTheLayoutFollowsTheSize)
 {
     selectTable();
