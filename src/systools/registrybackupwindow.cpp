@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 namespace orvo::systools {
 namespace {
 
@@ -57,6 +59,14 @@ RegistryBackupWindow::RegistryBackupWindow(std::shared_ptr<SettingsDatabase> dat
     } else {
         ui::BringToFront(this);
     }
+}
+
+void RegistryBackupWindow::startActionChosen(int action)
+{
+    if (!std::exchange(m_opened, true) || m_jobRunning || (action != BackupAtOnce && action != RestoreAtOnce))
+        return;
+    ui::BringToFront(this);
+    chooseAndStart(action == BackupAtOnce ? Job::Backup : Job::Restore);
 }
 
 RegistryBackupWindow::~RegistryBackupWindow()

@@ -30,6 +30,9 @@ public:
     ~RegistryBackupWindow() override;
 
     bool isJobRunning() const { return m_jobRunning; }
+    // The tray's backup or restore entry chosen while the window is open: the
+    // job starts as if its button were clicked (the window stays open).
+    void startActionChosen(int action);
 
 signals:
     // A backup or restore has ended and its message has been answered.
@@ -54,6 +57,7 @@ private:
     int m_startAction = 0;
     bool m_jobRunning = false;
     bool m_closeWhenDone = false;
+    bool m_opened = false; // the router's first call is the opening itself
 };
 
 // The archive dialogs' filter.

@@ -1,5 +1,6 @@
 #include "systools/systoolstool.h"
 
+#include "core/appstate.h"
 #include "host/toolhost.h"
 #include "systools/cddrivewindow.h"
 #include "systools/processmanagerwindow.h"
@@ -38,6 +39,10 @@ void installSystemTools(ToolHost &host, SystemToolBackends backends)
     registry.single = true;
     registry.make = [reminder, settings = backends.settings](QWidget *owner) -> QWidget * {
         return new RegistryBackupWindow(settings, reminder, owner);
+    };
+    registry.switchMode = [](QWidget *window, int) {
+        if (auto *backup = qobject_cast<RegistryBackupWindow *>(window))
+            backup->startActionChosen(appState().RegistryStartAction);
     };
     router.define(Tool::RegistryBackup, std::move(registry));
 }

@@ -254,6 +254,14 @@ TEST_F(SystemToolsTest, CancelledTrayBackupLeavesNothingAndNotAZipIsReported)
     EXPECT_FALSE(control<QWidget>(Tool::RegistryBackup, "图片框_备份等待")->isVisible());
     QTest::qWait(300);
     EXPECT_TRUE(sidebar->router().isOpen(Tool::RegistryBackup)) << "a plain window stays open";
+
+    // The tray's backup entry while the window is open starts a backup in it.
+    dialogs->shown.clear();
+    dialogs->paths.push_back(dir.file(QStringLiteral("again.rbak")));
+    sidebar->chooseMenuEntry(QStringLiteral("备份注册表"));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(shownTexts(), QStringList({"save:", "inform:已经成功压缩备份注册表文件!"}));
+    EXPECT_EQ(sidebar->router().window(Tool::RegistryBackup), window);
 }
 
 } // namespace
