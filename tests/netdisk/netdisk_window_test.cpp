@@ -225,3 +225,42 @@ TEST_F(DiskWindowServerTest, CloseGuardHoldsDuringTheScanUntilCancelled)
     window->close();
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
 }
+
+TEST_F(DiskWindowServerTest, DownloadCancelsAndAccountChangeHandsOverToTheLogIn)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    const QString big = files.filePath(QStringLiteral("big.bin"));
+    test::writeBytes(big, QByteArray(24 << 20, 'b'));
+    ASSERT_EQ(diskSession().send(s.account, QString::fromUtf8("我的软件"), big).outcome, SendResult::Sent);
+
+    int changes = 0;
+    auto *window = new NetDiskWindow([&] { ++changes; });
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NetDiskWindow> alive = window;
+    window->show();
+    window->start();
+    ASSERT_TRUE(waitFor([&] { return !window->fetchRunning(); }));
+    auto *tree = control<QTreeWidget>(window, "树型框_目录显示");
+    auto *list = control<QListWidget>(window, "文件显示区");
+    tree->setCurrentItem(tree->topLevelItem(1));
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+
+    const QString target = files.filePath(QStringLiteral("never.bin"));
+    dialogs->paths.push_back(target);
+    control<QPushButton>(window, "按钮_下载文件")->click();
+    auto *progress = control<QProgressBar>(window, "进度条_下载进度");
+    ASSERT_TRUE(waitFor([&] { return progress->value() > 0 || list->isVisible(); }));
+    EXPECT_TRUE(control<QLabel>(window, "标签_下载字节")->text().endsWith(QStringLiteral("K")));
+    control<QPushButton>(window, "按钮_取消下载")->click();
+    auto *statusLine = control<QLabel>(window, "标签_说明显示");
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
+    EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 您取消了riRe文件下载!"));
+    EXPECT_FALSE(QFile::exists(target));
+
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == QString::fromUtf8("更改帐号(&M)"))
+            action->trigger();
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
+}
