@@ -179,6 +179,9 @@ void WebSearchWindow::historyChosen()
         return;
     m_ui->编辑框_搜索关键字->setText(item->text());
     toggleHistoryPanel();
+    // Choosing the same keyword again must count as a choice too.
+    const QSignalBlocker quiet(m_ui->列表框_搜索记录);
+    m_ui->列表框_搜索记录->setCurrentRow(-1);
 }
 
 void WebSearchWindow::clearHistory()

@@ -133,6 +133,12 @@ TEST_F(SearchWindowTest, HistoryPanelKeepsEachKeywordOnceAndClearsOnlyOnYes)
     control<QListWidget>("列表框_搜索记录")->setCurrentRow(0);
     EXPECT_EQ(control<QLineEdit>("编辑框_搜索关键字")->text(), QStringLiteral("abc"));
     EXPECT_FALSE(panel->isVisible());
+    // The same keyword can be chosen again.
+    control<QLineEdit>("编辑框_搜索关键字")->clear();
+    control<QAbstractButton>("按钮_关键字列表")->click();
+    control<QListWidget>("列表框_搜索记录")->setCurrentRow(0);
+    EXPECT_EQ(control<QLineEdit>("编辑框_搜索关键字")->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(panel->isVisible());
 
     dialogs->answers = {ui::Answer::No, ui::Answer::Yes};
     control<QAbstractButton>("按钮_关键字列表")->click();
