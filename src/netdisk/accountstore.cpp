@@ -125,15 +125,24 @@ Status AccountStore::open(const QString &path)
     Result<QByteArray> bytes = readWholeFile(path);
     if (!bytes)
         return failure(bytes.error());
-    if (bytes->size() < HeaderSize || !bytes->startsWith("WEDB") || wordAt(*bytes, 24) != RecordSize)
+    if (Status loaded = load(*bytes); !loaded)
         return failure(QStringLiteral("不是帐号文件: %1").arg(path));
-    m_header = bytes->left(HeaderSize);
-    // The count comes from the length; a partial last record is not a record.
-    const qsizetype records = (bytes->size() - HeaderSize) / RecordSize;
-    for (qsizetype i = 0; i < records; ++i)
-        m_records.append(bytes->mid(HeaderSize + i * RecordSize, RecordSize));
-    putWord(m_header, CountOffset, quint32(records));
     m_path = path;
+    return success();
+}
+
+Status AccountStore::load(const QByteArray &bytes)
+{
+    close();
+    if (bytes.size() < HeaderSize || !bytes.startsWith("WEDB") || wordAt(bytes, 24) != RecordSize ||
+        bytes.size() > HeaderSize + qint64(MaxRecords) * RecordSize)
+        return failure(QStringLiteral("不是帐号文件"));
+    m_header = bytes.left(HeaderSize);
+    // The count comes from the length; a partial last record is not a record.
+    const qsizetype records = (bytes.size() - HeaderSize) / RecordSize;
+    for (qsizetype i = 0; i < records; ++i)
+        m_records.append(bytes.mid(HeaderSize + i * RecordSize, RecordSize));
+    putWord(m_header, CountOffset, quint32(records));
     m_open = true;
     first();
     return success();
@@ -217,6 +226,8 @@ Status AccountStore::deleteCurrent()
 
 Status AccountStore::save()
 {
+    if (m_path.isEmpty())
+        return success(); // loaded from bytes: nothing to write to
     putWord(m_header, CountOffset, quint32(count()));
     QByteArray file = m_header;
     file.reserve(HeaderSize + count() * RecordSize);

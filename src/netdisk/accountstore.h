@@ -40,6 +40,9 @@ public:
     static Status createIfMissing(const QString &path);
 
     Status open(const QString &path);
+    // Reads a table from its bytes (open does this with the file's contents);
+    // changes are then kept in memory only.
+    Status load(const QByteArray &bytes);
     void close();
     bool isOpen() const { return m_open; }
 
