@@ -29,14 +29,15 @@ bool waitReadable(int fd, const std::atomic<bool> &stop)
 
 } // namespace
 
-FakeServer::FakeServer(std::vector<Step> script, int connections) : m_script(std::move(script))
+FakeServer::FakeServer(std::vector<Step> script, int connections, bool everyInterface)
+    : m_script(std::move(script))
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(everyInterface ? INADDR_ANY : INADDR_LOOPBACK);
     ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
     ::listen(m_listener, 8);
     socklen_t length = sizeof address;

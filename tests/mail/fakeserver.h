@@ -28,7 +28,9 @@ public:
     static Step pause(int ms) { return {Step::Pause, {}, ms}; }
     static Step close() { return {Step::Close, {}}; }
 
-    explicit FakeServer(std::vector<Step> script, int connections = 1);
+    // everyInterface: listens on all addresses, so that a client can reach it
+    // the way it reaches a host outside loopback.
+    explicit FakeServer(std::vector<Step> script, int connections = 1, bool everyInterface = false);
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
