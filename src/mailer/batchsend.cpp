@@ -88,8 +88,18 @@ BatchSummary BatchSend::run()
     // A sender of its own: the attachments are this batch's, not the process's.
     mail::SmtpSender sender;
     sender.setSecurity(m_account.security);
-    for (const QString &path : m_mail.attachments)
-        (void)sender.addAttachmentFile(path); // an unreadable file fails each send with its reason
+    for (const QString &path : m_mail.attachments) {
+        // A mail without an attachment the user chose is not the mail meant:
+        // nobody gets it, and each recipient's failure says why.
+        if (Status added = sender.addAttachmentFile(path); !added.ok()) {
+            summary.connected = true;
+            for (const QString &recipient : std::as_const(m_recipients))
+                summary.failures.append({recipient, added.error()});
+            emit progress(summary.total, summary.total, 0);
+            emit finished(summary);
+            return summary;
+        }
+    }
     const Status connected = sender.connect(m_account.smtpServer, m_account.smtpPort, m_account.login,
                                             m_account.password, ConnectTimeoutMs);
     summary.connected = connected.ok();

@@ -39,6 +39,8 @@ struct FailedRecipient {
 };
 
 struct BatchSummary {
+    // The log-in succeeded, or the batch ended before it (an attachment that
+    // cannot be read fails every recipient).
     bool connected = false;
     QString connectError; // when not connected
     int total = 0;

@@ -157,6 +157,19 @@ TEST_F(BatchSendServerTest, RefusedAndUnusableRecipientsCountAsFailuresWhileTheR
     EXPECT_TRUE(mailFiles(Sender).isEmpty()) << "nothing smuggled in through a line break";
 }
 
+TEST_F(BatchSendServerTest, AnUnreadableAttachmentSendsNothing)
+{
+    const QString gone = attachment(QStringLiteral("gone.bin"), "x");
+    QFile::remove(gone);
+    const Run run = send({QStringLiteral("s"), QStringLiteral("b"), {gone}},
+                         address(Recipients[0]) + QLatin1Char(';') + address(Recipients[1]));
+    EXPECT_EQ(run.summary.successes, 0);
+    ASSERT_EQ(run.summary.failures.size(), 2);
+    EXPECT_TRUE(run.summary.failures[0].error.contains(gone)) << run.summary.failures[0].error.toStdString();
+    EXPECT_TRUE(mailFiles(Recipients[0]).isEmpty());
+    EXPECT_TRUE(mailFiles(Recipients[1]).isEmpty());
+}
+
 TEST_F(BatchSendServerTest, LogInFailureSendsNothing)
 {
     SenderAccount wrongPassword = m_account;
