@@ -20,7 +20,7 @@ constexpr int RootMark = 9;
 constexpr int ItemValueRole = Qt::UserRole + 1;
 
 const QString OpenTitle = QStringLiteral("请选择要打开的数据库");
-const QString OpenFilter = QStringLiteral("数据库文件 (*.mdb *.accdb);;所有文件 (*)");
+const QString OpenFilter = QStringLiteral("数据库文件 (*.mdb *.accdb *.sqlite *.db);;所有文件 (*)");
 const QString ExportTitle = QStringLiteral("请输入要保存的文件名");
 const QString ExportFilter = QStringLiteral("文本文件 (*.txt)");
 
@@ -29,6 +29,13 @@ QIcon tablePicture()
     QIcon icon(QStringLiteral(":/dbbrowser/node_table.svg"));
     icon.addFile(QStringLiteral(":/dbbrowser/node_table_selected.svg"), QSize(), QIcon::Selected);
     return icon;
+}
+
+bool isSqliteFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QStringLiteral("sqlite") || suffix == QStringLiteral("db") ||
+           suffix == QStringLiteral("sqlite3");
 }
 
 // The part of a path after the last "/" or "\".
@@ -162,17 +169,22 @@ void DatabaseBrowserWindow::resizeEvent(QResizeEvent *event)
     }
 }
 
+// The module that reads the open file: SQLite files by their name, anything
+// else as an Access file.
 DatabaseAccess *DatabaseBrowserWindow::access()
 {
-    if (!m_access) {
-        Result<DatabaseAccess *> loaded = loadModule<DatabaseAccess>(QStringLiteral("orvo_mdb"));
+    const bool sqlite = isSqliteFile(m_path);
+    DatabaseAccess *&module = sqlite ? m_sqlite : m_access;
+    if (!module) {
+        Result<DatabaseAccess *> loaded =
+            loadModule<DatabaseAccess>(sqlite ? QStringLiteral("orvo_sqlite") : QStringLiteral("orvo_mdb"));
         if (!loaded) {
             setStatus(loaded.error());
             return nullptr;
         }
-        m_access = *loaded;
+        module = *loaded;
     }
-    return m_access;
+    return module;
 }
 
 void DatabaseBrowserWindow::chooseDatabase()
@@ -357,8 +369,12 @@ void DatabaseBrowserWindow::modifyField()
         return;
     const int field = m_ui->列表框_记录显示->indexOfTopLevelItem(item);
     const QString text = m_ui->编辑框_记录修改->toPlainText();
-    const Status written =
-        m_writer.write(m_path, *records.table(), records.tableRow(m_panelRow), field, text);
+    DatabaseAccess *db = access();
+    const int row = records.tableRow(m_panelRow);
+    const Status written = !db ? failure(QStringLiteral("数据库模块不可用"))
+                           : isSqliteFile(m_path)
+                               ? db->writeValue(m_path, *records.table(), row, field, text)
+                               : m_writer.write(m_path, *records.table(), row, field, text);
     if (!written) {
         ui::Dialogs::warn(this, QStringLiteral("修改数据失败!\n\n%1").arg(written.error()),
                           QStringLiteral("修改失败"));

@@ -71,7 +71,8 @@ private:
 
     std::unique_ptr<Ui::DatabaseBrowserWindow> m_ui;
     RecordModel *m_model;
-    DatabaseAccess *m_access = nullptr;
+    DatabaseAccess *m_access = nullptr; // Access files
+    DatabaseAccess *m_sqlite = nullptr; // SQLite files
     AccessWriter m_writer;
     QString m_path;
     QString m_tableName;

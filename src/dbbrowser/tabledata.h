@@ -49,6 +49,7 @@ struct TableData {
     std::vector<FieldInfo> fields;
     std::vector<ColumnValues> columns;
     std::vector<RowPlace> places; // Access files only
+    std::vector<qint64> rowIds;   // SQLite files only
     int rows = 0;
     quint32 definitionPage = 0; // Access files: the page of the table definition
 

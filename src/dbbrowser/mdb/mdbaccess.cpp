@@ -277,6 +277,11 @@ public:
         return readRows(mdb, table.get(), tableName);
     }
 
+    Status writeValue(const QString &, TableData &, int, int, const QString &) override
+    {
+        return failure(QStringLiteral("Access 文件由浏览器自己的写入程序修改"));
+    }
+
 private:
     static TableData readRows(MdbHandle *mdb, MdbTableDef *table, const QString &tableName)
     {
