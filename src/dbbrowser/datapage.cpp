@@ -136,13 +136,14 @@ std::optional<bool> parseYesNo(const QString &text)
 }
 
 // Jet 4 text: compressed (one byte per character after an FF FE mark) when
-// every character allows it, otherwise UTF-16LE.
+// every character allows it and it is shorter, otherwise UTF-16LE.
 QByteArray jet4Text(const QString &text)
 {
     bool compressible = true;
     for (QChar c : text)
         compressible = compressible && c.unicode() > 0 && c.unicode() < 0x100;
-    if (compressible && !text.isEmpty())
+    // The mark costs two bytes: compression pays from three characters on.
+    if (compressible && text.size() > 2)
         return QByteArray("\xff\xfe", 2) + text.toLatin1();
     QByteArray bytes(int(text.size() * 2), '\0');
     for (qsizetype i = 0; i < text.size(); ++i)

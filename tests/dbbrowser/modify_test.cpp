@@ -92,6 +92,9 @@ TEST_F(ModifyTest, ValuesAreRewrittenInPlaceOrRefused)
         {"testV1997.mdb", "Table1", 1, "A", QStringLiteral("x"), refused},
         {"testV1997.mdb", "Table1", 1, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
         {"testV2010.accdb", "Table1", 0, "D", QStringLiteral("9"), QStringLiteral("9")},
+        // A page that holds deleted rows keeps them deleted.
+        {"delTestV2000.mdb", "Table", 1, "b", QStringLiteral("q"), QStringLiteral("q")},
+        {"delTestV2000.mdb", "Table", 0, "a", QStringLiteral("zz"), refused},
     };
     for (const Change &change : changes)
         apply(change);
