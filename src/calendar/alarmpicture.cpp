@@ -1,7 +1,7 @@
 #include "calendar/alarmpicture.h"
 
+#include "ui/picture.h"
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ constexpr int BellSize = 104;
 } // namespace
 
 AlarmPicture::AlarmPicture(QWidget *parent)
-    : QFrame(parent), m_bell(new QSvgRenderer(QStringLiteral(":/calendar/bell.svg"), this))
+    : QFrame(parent), m_bell(new ui::Picture(QStringLiteral(":/calendar/bell.svg"), this))
 {
     m_frames.setInterval(FrameMs);
     connect(&m_frames, &QTimer::timeout, this, [this] {

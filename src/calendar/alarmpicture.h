@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QTimer>
 
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 
 namespace orvo::calendar {
 
@@ -23,7 +25,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QSvgRenderer *m_bell;
+    ui::Picture *m_bell;
     QTimer m_frames;
     int m_frame = 0;
 };

@@ -12,9 +12,9 @@
 #include "ui/shapedwindow.h"
 #include "ui_calendarwindow.h"
 
+#include "ui/picture.h"
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QTabBar>
 
 namespace orvo::calendar {
@@ -38,7 +38,7 @@ QImage shapePicture(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    QSvgRenderer renderer(QStringLiteral(":/calendar/window_shape.svg"));
+    ui::Picture renderer(QStringLiteral(":/calendar/window_shape.svg"));
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return picture;
@@ -55,8 +55,8 @@ using ui::setLook;
 
 CalendarWindow::CalendarWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CalendarWindow>()), m_selection(Clock::today()),
-      m_background(new QSvgRenderer(Background, this)),
-      m_titleIcon(new QSvgRenderer(QStringLiteral(":/calendar/title_icon.svg"), this))
+      m_background(new ui::Picture(Background, this)),
+      m_titleIcon(new ui::Picture(QStringLiteral(":/calendar/title_icon.svg"), this))
 {
     m_ui->setupUi(this);
     setFixedSize(689, 445);

@@ -12,7 +12,9 @@
 
 class QLineEdit;
 class QListWidget;
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 
 namespace Ui {
 class CalendarWindow;
@@ -96,8 +98,8 @@ private:
     std::vector<DayButton *> m_days; // index: tag - 1
     DateSelection m_selection;
     QTimer m_clock;
-    QSvgRenderer *m_background;
-    QSvgRenderer *m_titleIcon;
+    ui::Picture *m_background;
+    ui::Picture *m_titleIcon;
 };
 
 } // namespace orvo::calendar

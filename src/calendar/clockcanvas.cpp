@@ -1,7 +1,7 @@
 #include "calendar/clockcanvas.h"
 
+#include "ui/picture.h"
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace orvo::calendar {
 namespace {
@@ -20,7 +20,7 @@ void drawHand(QPainter &painter, const ClockHand &hand)
 } // namespace
 
 ClockCanvas::ClockCanvas(QWidget *parent)
-    : QWidget(parent), m_dial(new QSvgRenderer(QStringLiteral(":/calendar/clock_dial.svg"), this))
+    : QWidget(parent), m_dial(new ui::Picture(QStringLiteral(":/calendar/clock_dial.svg"), this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 
 namespace orvo::calendar {
 
@@ -23,7 +25,7 @@ protected:
 
 private:
     ClockFace m_face;
-    QSvgRenderer *m_dial;
+    ui::Picture *m_dial;
 };
 
 } // namespace orvo::calendar

@@ -12,12 +12,12 @@
 #include "ui/shapedwindow.h"
 #include "ui_diarywindow.h"
 
+#include "ui/picture.h"
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 #include <QTextCursor>
 
 namespace orvo::diary {
@@ -49,8 +49,8 @@ private:
 DiaryWindow::DiaryWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::DiaryWindow>()),
       m_search(new DiarySearchTask(this)), m_storeWork(new StoreWork(this)),
-      m_background(new QSvgRenderer(QStringLiteral(":/diary/window_bg.svg"), this)),
-      m_titleIcon(new QSvgRenderer(QStringLiteral(":/diary/title_icon.svg"), this))
+      m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)),
+      m_titleIcon(new ui::Picture(QStringLiteral(":/diary/title_icon.svg"), this))
 {
     m_ui->setupUi(this);
     setFixedSize(779, 500);

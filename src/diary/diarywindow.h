@@ -12,7 +12,9 @@
 
 class QAbstractButton;
 class QMenu;
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -116,8 +118,8 @@ private:
     DiarySearchTask *m_search;
     StoreWork *m_storeWork;
     QMenu *m_editorMenu = nullptr;
-    QSvgRenderer *m_background;
-    QSvgRenderer *m_titleIcon;
+    ui::Picture *m_background;
+    ui::Picture *m_titleIcon;
     ui::DragMover *m_mover = nullptr;
     QHash<QObject *, QString> m_hints;
     QHash<QObject *, QColor> m_colourSquares;
