@@ -271,6 +271,13 @@ void NetDiskWindow::showFileInformation()
 void NetDiskWindow::pollProgress()
 {
     const JobProgress &p = *m_progress;
+    // Deleted files leave the list one by one, as the server accepts them.
+    const int deleted = qMin(p.deleted.load(), int(m_deleting.size()));
+    if (deleted > m_deletedShown) {
+        for (; m_deletedShown < deleted; ++m_deletedShown)
+            m_index.markDeleted(m_deleting[m_deletedShown].messageNumber);
+        ShowDirectoryFiles();
+    }
     if (m_ui->传输等待框_取结构数据->isVisible()) {
         const int total = p.total.load();
         if (p.loggedIn.load())
@@ -549,6 +556,8 @@ void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
     ui::BusyIndicator(1);
     status(QStringLiteral(" ::: 连接到服务器成功,正在删除您选择的文件!"));
     m_progress = std::make_shared<JobProgress>();
+    m_deleting = entries;
+    m_deletedShown = 0;
     auto progress = m_progress;
     const mail::MailAccount account = mail::currentMailAccount();
     runJob<DeleteResult>(
@@ -561,9 +570,10 @@ void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
 
 void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries)
 {
-    for (int i = 0; i < result.deleted && i < entries.size(); ++i)
+    for (int i = m_deletedShown; i < result.deleted && i < entries.size(); ++i)
         m_index.markDeleted(entries[i].messageNumber);
-    ShowDirectoryFiles();
+    m_deleting.clear();
+    m_deletedShown = 0;
     if (result.outcome == DeleteResult::LoginFailed) {
         status(QStringLiteral(" ::: 连接不到远程服务器,请检测您的网络连接和连接帐号信息!"));
     } else if (result.outcome != DeleteResult::Done) {

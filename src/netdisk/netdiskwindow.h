@@ -102,6 +102,9 @@ private:
     bool m_jobRunning = false;
     bool m_directoryDeleteMode = false;
     std::shared_ptr<JobProgress> m_progress;
+    // The deletion run's entries, and how many of them left the list so far.
+    QList<DiskEntry> m_deleting;
+    int m_deletedShown = 0;
 };
 
 } // namespace orvo::netdisk
