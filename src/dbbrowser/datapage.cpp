@@ -220,7 +220,8 @@ Result<RowLayout> locateRow(const QByteArray &page, const PageFormat &format, qu
         layout.variableTableStart = countAtRow - 2 * (variables + 1);
         if (layout.variableTableStart < layout.fixedStart)
             return failure(QStringLiteral("记录的变长字段表不合理"));
-        int previous = 0;
+        // Variable data lies after the column count, never over it.
+        int previous = layout.fixedStart - layout.start;
         for (int i = 0; i <= variables; ++i) {
             const int offset = u16(page, countAtRow - 2 - 2 * i);
             if (offset < previous || layout.start + offset > layout.variableTableStart)
@@ -269,7 +270,7 @@ Status rewriteFixed(QByteArray &page, const RowLayout &row, const FieldInfo &fie
     const int at = row.fixedStart + field.fixedOffset;
     const int fixedEnd =
         row.variableOffsets.empty() ? row.variableTableStart : row.start + row.variableOffsets[0];
-    if (size == 0 || at + size > fixedEnd)
+    if (size == 0 || field.fixedOffset < 0 || at + size > fixedEnd)
         return failure(QStringLiteral("字段在记录中的位置不合理"));
     const QByteArray bytes = value.present ? value.bytes : QByteArray(size, '\0');
     if (bytes.size() != size)
