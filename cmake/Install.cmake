@@ -44,11 +44,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(ORVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ORVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The pictures are drawn by Qt's SVG image plugin, which nothing links.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+  # The pictures are drawn by Qt's SVG image plugin and SQLite files read by
+  # Qt's SQLite driver plugin, which nothing links.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libqt6sql6-sqlite")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6svg6, libqt6network6, libqt6core6, \
-libminizip1, zlib1g, libsdl2-mixer-2.0-0")
+libminizip1, zlib1g, libsdl2-mixer-2.0-0, libmdb3, libqt6sql6, libqt6sql6-sqlite")
 endif()
 # The Chinese font of the pictures, the fallback icon theme for file icons and
 # a General MIDI sound font for the default reminder melody; the settings

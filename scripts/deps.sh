@@ -7,7 +7,7 @@ build_pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
   qt6-webengine-dev qt6-tools-dev
-  zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev
+  zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev libqt6sql6-sqlite
   libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev
   fonts-wqy-microhei adwaita-icon-theme
 )
@@ -16,7 +16,7 @@ test_pkgs=(
   xvfb xauth trayer openbox x11-utils xdotool imagemagick librsvg2-bin
   dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
-  dconf-cli dconf-service dbus
+  dconf-cli dconf-service dbus sqlite3
 )
 
 want=("${build_pkgs[@]}")

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -165,6 +166,36 @@ TEST_F(BrowserWindowTest, ClosingEmptiesEverythingAndTheLayoutFollowsTheSize)
     EXPECT_EQ(control<QWidget>(window, "外形框_记录位置")->y(), 341);
     EXPECT_EQ(control<QWidget>(window, "按钮_查找关键字")->x(), 778);
     EXPECT_EQ(control<QWidget>(window, "编辑框_记录修改")->geometry(), QRect(259, 366, 404, 118));
+}
+
+TEST(BrowserWindowSqlite, OpensAndChangesASqliteFile)
+{
+    orvo::test::ScratchRunDirectory dir;
+    const QString path = dir.file(QStringLiteral("notes.db"));
+    QProcess::execute(QStringLiteral("sqlite3"),
+                      {path, QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                                            "INSERT INTO notes (body) VALUES ('first'), ('second');")});
+    auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
+    DatabaseBrowserWindow window;
+    window.openDatabase(path);
+    auto *tree = control<QTreeWidget>(window, "树型框_表显示");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    QSignalSpy shown(&window, &DatabaseBrowserWindow::tableShown);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    ASSERT_TRUE(shown.wait(20000));
+    ASSERT_EQ(window.records().rowCount(), 2);
+    control<QPushButton>(window, "按钮_记录_尾记录")->click();
+    auto *panel = control<QTreeWidget>(window, "列表框_记录显示");
+    panel->setCurrentItem(panel->topLevelItem(1));
+    control<QPlainTextEdit>(window, "编辑框_记录修改")
+        ->setPlainText(QStringLiteral("'); DROP TABLE notes; --"));
+    control<QPushButton>(window, "按钮_修改记录")->click();
+    EXPECT_TRUE(dialogs->shown.empty());
+    QProcess dump;
+    dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT body FROM notes WHERE id = 2;")});
+    dump.waitForFinished();
+    EXPECT_EQ(QString::fromUtf8(dump.readAllStandardOutput()).trimmed(),
+              QStringLiteral("'); DROP TABLE notes; --"));
 }
 
 } // namespace
