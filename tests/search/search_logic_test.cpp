@@ -108,8 +108,9 @@ TEST(SearchEngineList, StillAnsweringTable)
     EXPECT_FALSE(engineStillAnswers(templateOf("综合 . AllTheWeb")));
     const QList<EngineEntry> entries = builtInEngines();
     for (const EngineEntry &entry : entries)
-        if (!entry.isHeading())
+        if (!entry.isHeading()) {
             EXPECT_TRUE(entry.urlTemplate.startsWith(QStringLiteral("http"))) << entry.text.toStdString();
+        }
 }
 
 class SearchHistoryTest : public testing::Test {

@@ -35,8 +35,9 @@ protected:
     void waitForForecast() const
     {
         QSignalSpy ended(weather(), &WeatherWindow::refreshEnded);
-        if (weather()->fetching())
+        if (weather()->fetching()) {
             ASSERT_TRUE(ended.wait(10000));
+        }
         EXPECT_EQ(weather()->findChild<QTreeWidget *>(QStringLiteral("树型框_表显示"))->topLevelItemCount(),
                   3);
     }

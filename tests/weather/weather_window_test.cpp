@@ -38,8 +38,9 @@ protected:
     void waitForRefresh()
     {
         QSignalSpy ended(window.data(), &WeatherWindow::refreshEnded);
-        if (window->fetching())
+        if (window->fetching()) {
             ASSERT_TRUE(ended.wait(10000));
+        }
     }
     void TearDown() override { delete window.data(); }
 
