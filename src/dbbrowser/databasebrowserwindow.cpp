@@ -250,14 +250,22 @@ void DatabaseBrowserWindow::loadTable(const QString &tableName)
     auto result = std::make_shared<Result<TableData>>(failure(QString()));
     const QString path = m_path;
     m_loader = QThread::create([db, path, tableName, result] { *result = db->readTable(path, tableName); });
-    connect(m_loader, &QThread::finished, this, [this, result] {
+    connect(m_loader, &QThread::finished, this, [this, result, path] {
         m_loader->deleteLater();
         m_loader = nullptr;
         ui::BusyIndicator(0);
+        if (m_path != path) { // closed or another file opened meanwhile
+            Q_EMIT tableShown();
+            return;
+        }
         if (result->ok())
             showTable(std::make_shared<TableData>(std::move(*result).value()), QString());
         else
             showTable(nullptr, result->error());
+        // A table chosen while this one was being read comes next.
+        QTreeWidgetItem *chosen = m_ui->树型框_表显示->currentItem();
+        if (chosen && chosen->data(0, ItemValueRole).toInt() != RootMark && chosen->text(0) != m_tableName)
+            selectTable(chosen);
     });
     setStatus(QStringLiteral("正在读取表 %1 ...").arg(tableName));
     ui::BusyIndicator(1);
