@@ -7,11 +7,11 @@
 #include "ui/shapedwindow.h"
 #include "ui_websearchwindow.h"
 
+#include "ui/picture.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace orvo::search {
@@ -25,7 +25,7 @@ QImage shapePicture(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    QSvgRenderer renderer(QStringLiteral(":/search/window_shape.svg"));
+    ui::Picture renderer(QStringLiteral(":/search/window_shape.svg"));
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return picture;
@@ -48,7 +48,7 @@ QUrl siteOf(const QString &urlTemplate)
 WebSearchWindow::WebSearchWindow(QWidget *parent, const QString &engineList)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::WebSearchWindow>()),
       m_engines(parseEngineList(engineList)),
-      m_background(new QSvgRenderer(QStringLiteral(":/search/window_bg.svg"), this)),
+      m_background(new ui::Picture(QStringLiteral(":/search/window_bg.svg"), this)),
       m_openOutside([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     m_ui->setupUi(this);

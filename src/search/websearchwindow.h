@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 
 namespace Ui {
 class WebSearchWindow;
@@ -53,7 +55,7 @@ private:
     QList<EngineEntry> m_engines;
     SearchHistory m_history;
     BrowserBox *m_browser = nullptr;
-    QSvgRenderer *m_background;
+    ui::Picture *m_background;
     std::function<void(const QUrl &)> m_openOutside;
     bool m_selectAllOnRelease = false;
 };

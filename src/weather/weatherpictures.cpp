@@ -2,8 +2,8 @@
 
 #include "weather/forecastrecord.h"
 
+#include "ui/picture.h"
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace orvo::weather {
 
@@ -12,7 +12,7 @@ QPixmap weatherPicture(int index)
     const int at = index >= Sunny && index <= Selected ? index : Sunny;
     QPixmap picture(23, 23);
     picture.fill(Qt::white);
-    QSvgRenderer renderer(QStringLiteral(":/weather/picture_%1.svg").arg(at));
+    ui::Picture renderer(QStringLiteral(":/weather/picture_%1.svg").arg(at));
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(0, 0, 23, 23));
     painter.end();

@@ -10,8 +10,8 @@
 #include "ui_weatherwindow.h"
 #include "weather/weatherpictures.h"
 
+#include "ui/picture.h"
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace orvo::weather {
 namespace {
@@ -23,7 +23,7 @@ QImage shapePicture(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    QSvgRenderer renderer(QStringLiteral(":/weather/window_shape.svg"));
+    ui::Picture renderer(QStringLiteral(":/weather/window_shape.svg"));
     QPainter painter(&picture);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return picture;
@@ -45,7 +45,7 @@ WeatherWindow::WeatherWindow(QWidget *parent, SourceProvider source)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::WeatherWindow>()),
       m_source(source ? std::move(source) : SourceProvider(weatherSourceFromSettings)),
       m_fetch(new ForecastFetch(this)),
-      m_background(new QSvgRenderer(QStringLiteral(":/weather/window_bg.svg"), this))
+      m_background(new ui::Picture(QStringLiteral(":/weather/window_bg.svg"), this))
 {
     m_ui->setupUi(this);
     setFixedSize(689, 445);

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
-class QSvgRenderer;
+namespace orvo::ui {
+class Picture;
+}
 
 namespace Ui {
 class WeatherWindow;
@@ -51,7 +53,7 @@ private:
     std::unique_ptr<Ui::WeatherWindow> m_ui;
     SourceProvider m_source;
     ForecastFetch *m_fetch;
-    QSvgRenderer *m_background;
+    ui::Picture *m_background;
     ForecastList m_records;
     bool m_searchAfterRefresh = false;
 };
