@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#include <map>
 #include <mutex>
 
 namespace orvo {
@@ -28,7 +29,10 @@ Result<QObject *> loadModuleObject(const QString &name)
     // QPluginLoader keeps one root object per library; the lock keeps two
     // first uses from racing through the search.
     static std::mutex loading;
+    static std::map<QString, QObject *> loaded; // features ask on every use: answer without a search
     std::lock_guard lock(loading);
+    if (const auto known = loaded.find(name); known != loaded.end())
+        return known->second;
     const QString fileName = QStringLiteral("lib%1.so").arg(name);
     const QStringList folders = moduleSearchPath();
     QString lastError =
@@ -38,8 +42,10 @@ Result<QObject *> loadModuleObject(const QString &name)
         if (!QFileInfo(path).isFile())
             continue;
         QPluginLoader loader(path);
-        if (QObject *root = loader.instance())
+        if (QObject *root = loader.instance()) {
+            loaded.emplace(name, root);
             return root;
+        }
         lastError = loader.errorString();
     }
     return failure(lastError);

@@ -497,7 +497,9 @@ Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
         };
         if (!queued)
             enqueue(messageNumber);
-        if (pipelining && s.hasCapability("PIPELINING")) {
+        // Refilled in batches once half the window has been answered: one
+        // write (and one TLS record) per batch instead of one per message.
+        if (pipelining && s.hasCapability("PIPELINING") && int(s.inflight.size()) <= PipelineWindow / 2) {
             for (int next = s.inflight.back().number + 1;
                  int(s.inflight.size()) < PipelineWindow && next <= s.messageCount; ++next)
                 enqueue(next);
