@@ -33,17 +33,6 @@ DayButton::Colours coloursOf(const DayButtonLook &look)
             toColour(look.idleBackground), toColour(look.focusBackground)};
 }
 
-// The window's outline: a picture whose white pixels lie outside the window.
-QImage shapePicture(const QSize &size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ui::Picture renderer(QStringLiteral(":/calendar/window_shape.svg"));
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return picture;
-}
-
 QString calendarStyleSheet()
 {
     return ui::styleSheetFromResource(QStringLiteral(":/calendar/calendar.qss"));
@@ -61,7 +50,7 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     m_ui->setupUi(this);
     setFixedSize(689, 445);
     setWindowIcon(QIcon(QStringLiteral(":/calendar/title_icon.svg")));
-    ui::cutWindowOutline(this, shapePicture(size()));
+    ui::cutWindowOutline(this, ui::outlinePicture(QStringLiteral(":/calendar/window_shape.svg"), size()));
     new ui::DragMover(this);
     applyLooks();
     m_ui->标签_工具标题->hide();

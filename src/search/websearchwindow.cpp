@@ -21,16 +21,6 @@ const QString LoadedHint = QStringLiteral("::: 友情提醒:按住 [Shift] 然�
 const QString WelcomeHint =
     QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!      友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
 
-QImage shapePicture(const QSize &size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ui::Picture renderer(QStringLiteral(":/search/window_shape.svg"));
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return picture;
-}
-
 // The start of a template's site: what "home" opens for the chosen engine.
 QUrl siteOf(const QString &urlTemplate)
 {
@@ -55,7 +45,7 @@ WebSearchWindow::WebSearchWindow(QWidget *parent, const QString &engineList)
     setFixedSize(781, 500);
     setWindowIcon(QIcon(QStringLiteral(":/search/home_hot.svg")));
     ui::useToolWindowFont(this);
-    ui::cutWindowOutline(this, shapePicture(size()));
+    ui::cutWindowOutline(this, ui::outlinePicture(QStringLiteral(":/search/window_shape.svg"), size()));
     new ui::DragMover(this);
     m_ui->说明区域->setStyleSheet(QStringLiteral("color: #ffffff;"));
     m_ui->外形框_搜索记录背景->setPalette(QPalette(Qt::white));

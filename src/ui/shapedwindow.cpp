@@ -1,11 +1,23 @@
 #include "ui/shapedwindow.h"
 
+#include "ui/picture.h"
+
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
 namespace orvo::ui {
+
+QImage outlinePicture(const QString &file, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    Picture outline(file);
+    QPainter painter(&picture);
+    outline.render(&painter, QRectF(QPointF(0, 0), size));
+    return picture;
+}
 
 QRegion regionFromPicture(const QImage &picture, const QSize &size)
 {

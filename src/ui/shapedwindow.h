@@ -11,6 +11,10 @@ namespace orvo::ui {
 // scaled to the given size.
 QRegion regionFromPicture(const QImage &picture, const QSize &size);
 
+// The outline picture in "file" drawn at "size" over white (white lies
+// outside the window).
+QImage outlinePicture(const QString &file, const QSize &size);
+
 // Makes a window borderless and cuts its outline from the picture.
 void cutWindowOutline(QWidget *window, const QImage &shape);
 

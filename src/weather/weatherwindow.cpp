@@ -19,16 +19,6 @@ namespace {
 constexpr int WeatherSettings = 3; // "天气预报设置"
 const QString SearchCityKey = QStringLiteral("搜索城市");
 
-QImage shapePicture(const QSize &size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ui::Picture renderer(QStringLiteral(":/weather/window_shape.svg"));
-    QPainter painter(&picture);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return picture;
-}
-
 // A day picture: the 23 x 23 picture in the middle of its white 31 x 31 box.
 QPixmap dayPicture(int index)
 {
@@ -51,7 +41,7 @@ WeatherWindow::WeatherWindow(QWidget *parent, SourceProvider source)
     setFixedSize(689, 445);
     setWindowIcon(QIcon(QStringLiteral(":/weather/picture_1.svg")));
     ui::useToolWindowFont(this);
-    ui::cutWindowOutline(this, shapePicture(size()));
+    ui::cutWindowOutline(this, ui::outlinePicture(QStringLiteral(":/weather/window_shape.svg"), size()));
     new ui::DragMover(this);
     QFont cityFont = m_ui->标签_地区名称->font();
     cityFont.setPixelSize(18);
