@@ -2,14 +2,15 @@
 //   mail_bench_tool scan HOST PORT USER PASSWORD CA [nopipe]
 //   mail_bench_tool retr HOST PORT USER PASSWORD CA NUMBER SAVE_PATH
 //   mail_bench_tool send HOST PORT USER PASSWORD CA FILE ADDRESS
+#include "core/atomicfile.h"
 #include "mail/mime/gmimeengine.h"
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
+#include "net/qt/qtnetwork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSslCertificate>
 
 #include <sys/resource.h>
 
@@ -108,11 +109,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     orvo::mail::installMimeEngine(&orvo::mail::gmimeEngine());
+    orvo::net::installNetworkBackend(&orvo::net::qtNetworkBackend());
     const QStringList a = app.arguments().mid(1);
     if (a.size() < 6)
         return fail(QStringLiteral("usage: scan|retr|send HOST PORT USER PASSWORD CA ..."));
     MailSecurity security;
-    security.extraCaCertificates = QSslCertificate::fromPath(a[5]);
+    security.extraCaCertificates = orvo::readWholeFile(a[5]).valueOr({});
     if (a[0] == QLatin1String("scan"))
         return scan(a, security);
     if (a[0] == QLatin1String("retr") && a.size() >= 8)

@@ -2,11 +2,12 @@
 // attachment to one recipient address, over one connection.
 //   mailer_batch_bench HOST PORT USER PASSWORD CA_FILE COUNT ATTACHMENT RECIPIENT
 // Prints "ms=<wall time> sent=<successes>".
+#include "core/atomicfile.h"
 #include "mailer/batchsend.h"
+#include "net/qt/qtnetwork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSslCertificate>
 
 #include <cstdio>
 
@@ -15,6 +16,7 @@ using namespace orvo::mailer;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orvo::net::installNetworkBackend(&orvo::net::qtNetworkBackend());
     const QStringList args = app.arguments();
     if (args.size() != 9) {
         std::fprintf(stderr, "usage: %s HOST PORT USER PASSWORD CA_FILE COUNT ATTACHMENT RECIPIENT\n",
@@ -27,7 +29,7 @@ int main(int argc, char **argv)
     account.login = args[3];
     account.password = args[4];
     account.address = args[3] + QStringLiteral("@orvo.test");
-    account.security.extraCaCertificates = QSslCertificate::fromPath(args[5]);
+    account.security.extraCaCertificates = orvo::readWholeFile(args[5]).valueOr({});
     QStringList recipients;
     for (int i = 0; i < args[6].toInt(); ++i)
         recipients << args[8];

@@ -6,6 +6,7 @@
 // idle_max_gap_ms=<longest gap of the idle window before>".
 #include "mail/mailaccount.h"
 #include "mailer/mailsenderwindow.h"
+#include "net/qt/qtnetwork.h"
 #include "ui/dialogs.h"
 
 #include <QAbstractButton>
@@ -47,6 +48,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    orvo::net::installNetworkBackend(&orvo::net::qtNetworkBackend());
     const QStringList args = app.arguments();
     if (args.size() != 4) {
         std::fprintf(stderr, "usage: %s PORT COUNT ATTACHMENT\n", argv[0]);

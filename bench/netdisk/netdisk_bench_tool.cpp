@@ -4,14 +4,15 @@
 //   netdisk_bench_tool scan HOST PORT USER PASSWORD CA
 //   netdisk_bench_tool download HOST PORT USER PASSWORD CA FILE_NAME SAVE_PATH
 //   netdisk_bench_tool upload HOST SMTP_PORT USER PASSWORD CA FILE ADDRESS
+#include "core/atomicfile.h"
 #include "mail/mime/gmimeengine.h"
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
+#include "net/qt/qtnetwork.h"
 #include "netdisk/disksession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSslCertificate>
 #include <QThread>
 #include <QTimer>
 
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     mail::installMimeEngine(&mail::gmimeEngine());
+    net::installNetworkBackend(&net::qtNetworkBackend());
     const QStringList args = app.arguments();
     if (args.size() < 7) {
         std::fprintf(stderr, "usage: netdisk_bench_tool scan|download HOST PORT USER PASSWORD CA ...\n");
@@ -71,7 +73,7 @@ int main(int argc, char **argv)
     mail::Pop3Client pop3;
     mail::SmtpSender smtp;
     DiskSession session(pop3, smtp);
-    session.setTrustedCertificates(QSslCertificate::fromPath(args[6]));
+    session.setTrustedCertificates(readWholeFile(args[6]).valueOr({}));
 
     if (args[1] == QStringLiteral("upload") && args.size() >= 9) {
         // The SMTP port stands where the POP3 port does for the other modes.

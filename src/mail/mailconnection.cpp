@@ -2,10 +2,9 @@
 
 #include "mail/dotcodec.h"
 
+#include "net/network.h"
+
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QSslConfiguration>
-#include <QSslSocket>
 
 namespace orvo::mail {
 
@@ -16,14 +15,11 @@ constexpr int WaitSliceMs = 50;
 constexpr qint64 MaxQueuedWrite = 1 << 20;
 constexpr qsizetype ReadChunk = 256 * 1024;
 
-QString tlsErrorText(const QSslSocket &socket)
+using net::StreamSocket;
+
+QString tlsErrorText(const StreamSocket &socket)
 {
-    QStringList reasons;
-    for (const QSslError &error : socket.sslHandshakeErrors())
-        reasons << error.errorString();
-    if (reasons.isEmpty())
-        reasons << socket.errorString();
-    return QStringLiteral("加密连接失败: %1").arg(reasons.join(QStringLiteral("; ")));
+    return QStringLiteral("加密连接失败: %1").arg(socket.handshakeErrorText());
 }
 
 } // namespace
@@ -56,7 +52,7 @@ void MailConnection::close()
 
 bool MailConnection::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == StreamSocket::State::Connected;
 }
 
 bool MailConnection::isEncrypted() const
@@ -66,22 +62,12 @@ bool MailConnection::isEncrypted() const
 
 bool MailConnection::isLoopback() const
 {
-    return m_socket && m_socket->peerAddress().isLoopback();
+    return m_socket && m_socket->peerIsLoopback();
 }
 
 QByteArray MailConnection::localAddress() const
 {
-    if (!m_socket)
-        return "127.0.0.1";
-    const QHostAddress address = m_socket->localAddress();
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        bool mapped = false;
-        const quint32 ipv4 = address.toIPv4Address(&mapped);
-        if (mapped)
-            return QHostAddress(ipv4).toString().toLatin1();
-        return "IPv6:" + address.toString().toLatin1();
-    }
-    return address.toString().toLatin1();
+    return m_socket ? m_socket->localAddressLiteral() : QByteArray("127.0.0.1");
 }
 
 bool MailConnection::passwordAllowed() const
@@ -89,39 +75,26 @@ bool MailConnection::passwordAllowed() const
     return mail::passwordAllowed(isEncrypted(), isLoopback(), m_security);
 }
 
-Status MailConnection::configureTls()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    if (!m_security.extraCaCertificates.isEmpty())
-        config.addCaCertificates(m_security.extraCaCertificates);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket->setSslConfiguration(config);
-    m_socket->setPeerVerifyName(m_host);
-    return success();
-}
-
 Status MailConnection::open(const QString &host, int port, bool implicitTls, int timeoutMs)
 {
     close();
     if (port <= 0 || port > 65535)
         return failure(QStringLiteral("端口号无效: %1").arg(port));
-    if (!QSslSocket::supportsSsl() && implicitTls)
+    Result<net::NetworkBackend *> network = net::networkBackend();
+    if (!network)
+        return failure(QStringLiteral("无法加载网络模块: %1").arg(network.error()));
+    if (implicitTls && !(*network)->supportsTls())
         return failure(QStringLiteral("系统不支持加密连接"));
-    m_host = host;
-    m_socket = std::make_unique<QSslSocket>();
+    m_socket = (*network)->createSocket();
     m_socket->setReadBufferSize(4 * ReadChunk);
+    m_socket->setExtraCaCertificates(m_security.extraCaCertificates);
     QDeadlineTimer deadline(timeoutMs);
-    if (implicitTls) {
-        configureTls();
-        m_socket->connectToHostEncrypted(host, quint16(port));
-    } else {
-        m_socket->connectToHost(host, quint16(port));
-    }
-    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+    m_socket->connectToHost(host, quint16(port), implicitTls);
+    while (m_socket->state() != StreamSocket::State::Connected) {
         if (auto stop = stopWaiting(deadline, QStringLiteral("连接服务器 %1:%2 超时").arg(host).arg(port)))
             return *stop;
         const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
-        if (!m_socket->waitForConnected(slice) && m_socket->state() == QAbstractSocket::UnconnectedState)
+        if (!m_socket->waitForConnected(slice) && m_socket->state() == StreamSocket::State::Unconnected)
             return fail(
                 QStringLiteral("无法连接服务器 %1:%2: %3").arg(host).arg(port).arg(m_socket->errorString()));
     }
@@ -145,7 +118,7 @@ Status MailConnection::waitForEncryption(const QDeadlineTimer &deadline)
         if (auto stop = stopWaiting(deadline, QStringLiteral("加密连接超时")))
             return *stop;
         const int slice = int(std::min<qint64>(WaitSliceMs, deadline.remainingTime()));
-        if (!m_socket->waitForEncrypted(slice) && m_socket->state() != QAbstractSocket::ConnectedState)
+        if (!m_socket->waitForEncrypted(slice) && m_socket->state() != StreamSocket::State::Connected)
             return fail(tlsErrorText(*m_socket));
     }
     return success();
@@ -157,9 +130,8 @@ Status MailConnection::startTls(int timeoutMs)
         return fail(QStringLiteral("与服务器的连接已断开"));
     if (hasUnreadData())
         return fail(QStringLiteral("服务器在加密开始前发送了多余的数据"));
-    if (!QSslSocket::supportsSsl())
+    if (!(*net::networkBackend())->supportsTls())
         return fail(QStringLiteral("系统不支持加密连接"));
-    configureTls();
     m_socket->startClientEncryption();
     QDeadlineTimer deadline(timeoutMs);
     return waitForEncryption(deadline);
@@ -172,14 +144,14 @@ Status MailConnection::write(const QByteArray &bytes, int timeoutMs)
     if (m_socket->write(bytes) != bytes.size())
         return fail(QStringLiteral("发送数据失败: %1").arg(m_socket->errorString()));
     QDeadlineTimer deadline(timeoutMs);
-    qint64 queued = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    qint64 queued = m_socket->bytesToWrite();
     while (queued > MaxQueuedWrite) {
         if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
             return *stop;
         m_socket->waitForBytesWritten(WaitSliceMs);
         if (!isOpen())
             return fail(QStringLiteral("发送数据时连接被服务器关闭"));
-        const qint64 now = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+        const qint64 now = m_socket->bytesToWrite();
         if (now < queued)
             deadline.setRemainingTime(timeoutMs);
         queued = now;
@@ -190,7 +162,7 @@ Status MailConnection::write(const QByteArray &bytes, int timeoutMs)
 Status MailConnection::flush(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (isOpen() && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0) {
+    while (isOpen() && m_socket->bytesToWrite() > 0) {
         if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
             return *stop;
         m_socket->waitForBytesWritten(WaitSliceMs);
@@ -219,7 +191,7 @@ Status MailConnection::waitForData(int timeoutMs)
             m_buffer.append(m_socket->read(ReadChunk));
             return success();
         }
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
+        if (m_socket->state() != StreamSocket::State::Connected)
             return fail(QStringLiteral("连接被服务器关闭"));
         if (auto stop = stopWaiting(deadline, QStringLiteral("等待服务器响应超时")))
             return *stop;

@@ -9,14 +9,16 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
-class QSslSocket;
+namespace orvo::net {
+class StreamSocket;
+}
 
 namespace orvo::mail {
 
-// One blocking connection to a mail server over QSslSocket: lines out, lines
+// One blocking connection to a mail server over the network module's socket: lines out, lines
 // and dot-terminated blocks in. Every wait for data is bounded by the time-out
 // given to the call and ends early when the cancel flag goes up. Used only on
 // the thread that opened it. Any failure other than a server's refusal leaves
@@ -63,13 +65,11 @@ private:
     Status waitForEncryption(const QDeadlineTimer &deadline);
     Status fail(const QString &message);
     Status waitForData(int timeoutMs);
-    Status configureTls();
     void compactBuffer();
 
     MailSecurity m_security;
     const std::atomic<bool> *m_cancel;
-    std::unique_ptr<QSslSocket> m_socket;
-    QString m_host;
+    std::unique_ptr<net::StreamSocket> m_socket;
     QByteArray m_buffer;
     qsizetype m_readPos = 0;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QSslCertificate>
+#include <QByteArray>
 
 namespace orvo::mail {
 
@@ -12,8 +11,9 @@ struct MailSecurity {
     // Send the password over an unencrypted connection to a host outside
     // loopback. Off unless the user explicitly allows it for an account.
     bool allowPlainPassword = false;
-    // Trusted in addition to the system's trust store (a private CA).
-    QList<QSslCertificate> extraCaCertificates;
+    // Trusted in addition to the system's trust store (a private CA): PEM
+    // text, one or more certificates.
+    QByteArray extraCaCertificates;
 };
 
 // The well-known implicit-TLS ports of POP3 and SMTP submission.

@@ -5,7 +5,6 @@
 #include "netdisk/diskindex.h"
 
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 
 #include <atomic>
@@ -85,7 +84,7 @@ public:
     bool serverHasUids() const { return m_serverHasUids; }
     // Certificates trusted beyond the system's (a private CA); the account
     // still decides whether plain text is allowed.
-    void setTrustedCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
+    void setTrustedCertificates(const QByteArray &pem) { m_extraCa = pem; }
 
 private:
     Status login(const mail::MailAccount &account, int waitMs);
@@ -99,7 +98,7 @@ private:
     mail::SmtpSender &m_smtp;
     bool m_serverHasUids = true;
     bool m_fetchSessionOpen = false;
-    QList<QSslCertificate> m_extraCa;
+    QByteArray m_extraCa;
 };
 
 } // namespace orvo::netdisk

@@ -4,9 +4,7 @@
 #include "weather/forecastpage.h"
 #include "weather/openmeteo.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QMetaObject>
 
 namespace orvo::weather {
 namespace {
@@ -35,13 +33,9 @@ ForecastList recordsFromAnswer(const WeatherSource &source, const QByteArray &bo
     return parseOpenMeteo(body, forecastCities()).valueOr({});
 }
 
-ForecastFetch::ForecastFetch(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+ForecastFetch::ForecastFetch(QObject *parent) : QObject(parent) {}
 
-ForecastFetch::~ForecastFetch()
-{
-    if (m_reply)
-        m_reply->disconnect(this);
-}
+ForecastFetch::~ForecastFetch() = default;
 
 void ForecastFetch::start(const WeatherSource &source)
 {
@@ -50,40 +44,33 @@ void ForecastFetch::start(const WeatherSource &source)
     const QUrl url = source.kind == WeatherSource::Kind::Page
                          ? source.address
                          : openMeteoRequestUrl(source.address, forecastCities());
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
-    QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > MaxAnswerBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, &ForecastFetch::replyFinished);
+    Result<net::NetworkBackend *> network = net::networkBackend();
+    if (!network) {
+        // Reported like any failed request: once, after start() has returned.
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished({}); }, Qt::QueuedConnection);
+        return;
+    }
+    net::HttpOptions options;
+    options.timeoutMs = m_timeout;
+    options.maxBytes = MaxAnswerBytes;
+    m_request = (*network)->get(url, options, [this](const Result<QByteArray> &body) { answered(body); });
 }
 
 void ForecastFetch::cancel()
 {
-    if (!m_reply)
+    if (!m_request)
         return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    m_request.reset();
     Q_EMIT finished({});
 }
 
-void ForecastFetch::replyFinished()
+void ForecastFetch::answered(const Result<QByteArray> &body)
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    reply->deleteLater();
+    m_request.reset();
     ForecastList records;
-    if (reply->error() == QNetworkReply::NoError)
-        records = recordsFromAnswer(m_source, reply->readAll());
+    if (body)
+        records = recordsFromAnswer(m_source, *body);
     Q_EMIT finished(records);
 }
 

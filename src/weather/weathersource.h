@@ -2,12 +2,12 @@
 
 #include "weather/forecastrecord.h"
 
-#include <QNetworkReply>
+#include "net/network.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
+#include <memory>
 
 namespace orvo::weather {
 
@@ -47,7 +47,7 @@ public:
 
     void start(const WeatherSource &source);
     void cancel();
-    bool running() const { return m_reply != nullptr; }
+    bool running() const { return m_request != nullptr; }
 
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
@@ -58,10 +58,9 @@ Q_SIGNALS:
     void finished(const orvo::weather::ForecastList &records);
 
 private:
-    void replyFinished();
+    void answered(const Result<QByteArray> &body);
 
-    QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<net::HttpRequest> m_request;
     WeatherSource m_source;
     int m_timeout = 20000;
 };

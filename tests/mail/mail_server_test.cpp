@@ -1,5 +1,6 @@
 // Against the real test servers started by scripts/test-services.sh: Dovecot
 // for POP3 and aiosmtpd for SMTP, delivering into the same Maildir.
+#include "core/atomicfile.h"
 #include "core/gbk.h"
 #include "mail/mimecompose.h"
 #include "mail/pop3client.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ std::optional<Services> servicesFromEnvironment(QString &problem)
     s.uid = qEnvironmentVariableIntValue("ORVO_TEST_MAIL_UID", &haveUid);
     if (!haveUid)
         s.uid = -1;
-    s.security.extraCaCertificates = QSslCertificate::fromPath(qEnvironmentVariable("ORVO_TEST_CA_CERT"));
+    s.security.extraCaCertificates = readWholeFile(qEnvironmentVariable("ORVO_TEST_CA_CERT")).valueOr({});
     if (s.security.extraCaCertificates.isEmpty()) {
         problem = QStringLiteral("ORVO_TEST_CA_CERT names no readable certificate");
         return std::nullopt;

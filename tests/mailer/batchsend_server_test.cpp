@@ -2,12 +2,12 @@
 // read back from the recipients' Maildirs.
 #include "mailer/batchsend.h"
 
+#include "core/atomicfile.h"
 #include "dropproxy.h"
 #include "mail/mailinfo.h"
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
         m_account.smtpServer = qEnvironmentVariable("ORVO_TEST_MAIL_HOST");
         m_account.smtpPort = qEnvironmentVariableIntValue("ORVO_TEST_SMTP_PORT");
         m_account.security.extraCaCertificates =
-            QSslCertificate::fromPath(qEnvironmentVariable("ORVO_TEST_CA_CERT"));
+            readWholeFile(qEnvironmentVariable("ORVO_TEST_CA_CERT")).valueOr({});
         for (const QString &user : Recipients + QStringList{Sender})
             for (const QString &name : mailFiles(user))
                 QFile::remove(name);

@@ -1,5 +1,6 @@
 #include "mailservices.h"
 
+#include "core/atomicfile.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ std::optional<MailServices> mailServices(const QString &user, QString &problem)
     s.account.smtpPort = qEnvironmentVariableIntValue("ORVO_TEST_SMTP_PORT");
     s.account.pop3Server = host;
     s.account.pop3Port = qEnvironmentVariableIntValue("ORVO_TEST_POP3_PORT");
-    s.ca = QSslCertificate::fromPath(qEnvironmentVariable("ORVO_TEST_CA_CERT"));
+    s.ca = readWholeFile(qEnvironmentVariable("ORVO_TEST_CA_CERT")).valueOr({});
     s.maildir =
         qEnvironmentVariable("ORVO_TEST_MAIL_ROOT") + QLatin1Char('/') + user + QStringLiteral("/Maildir");
     bool haveUid = false;

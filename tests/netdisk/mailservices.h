@@ -5,7 +5,6 @@
 #include "mail/mailaccount.h"
 
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 
 #include <optional>
@@ -15,7 +14,7 @@ namespace orvo::test {
 struct MailServices {
     QString user;
     mail::MailAccount account;
-    QList<QSslCertificate> ca;
+    QByteArray ca; // PEM
     QString maildir;
     int uid = -1;
 
