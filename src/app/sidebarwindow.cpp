@@ -31,6 +31,7 @@ namespace orvo {
 
 namespace {
 const char *const TrayTip = "Orvo超级工具箱1.0";
+constexpr int FinishStartFallbackMs = 500;
 
 struct Hotspot {
     int panel;
@@ -105,19 +106,22 @@ void SidebarWindow::runCreatedHandler()
 }
 
 // What the first panel does not show (the tray icon, the mini window, the
-// launch trees and the quick-launch buttons' pictures) is set up right after
-// the sidebar first shows, so the sidebar appears without waiting for it.
+// launch trees and the quick-launch buttons' pictures) is set up once the
+// sidebar has first been painted, so the sidebar appears without waiting for
+// it. A sidebar that is shown but never painted (on another desktop) still
+// finishes after a moment.
 void SidebarWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_startFinished)
-        return;
-    m_startFinished = true;
-    QTimer::singleShot(0, this, &SidebarWindow::finishStart);
+    if (!m_startFinished)
+        QTimer::singleShot(FinishStartFallbackMs, this, &SidebarWindow::finishStart);
 }
 
 void SidebarWindow::finishStart()
 {
+    if (m_startFinished)
+        return;
+    m_startFinished = true;
     setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
     setUpTray();
     styleHiddenPanels();
@@ -598,6 +602,8 @@ void SidebarWindow::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), QColor(0x1d, 0x4e, 0x89));
     else
         painter.drawPixmap(0, 0, m_background);
+    if (!m_startFinished)
+        QTimer::singleShot(0, this, &SidebarWindow::finishStart);
 }
 
 void SidebarWindow::minimiseToTray()

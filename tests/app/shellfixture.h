@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,12 @@ protected:
     {
         sidebar = std::make_unique<SidebarWindow>(std::make_unique<FakeAutostart>(&autostartValue));
         sidebar->show();
-        QApplication::processEvents();
+        // The sidebar finishes its start (tray icon, mini window, trees) once
+        // it has been painted.
+        QDeadlineTimer started(5000);
+        do
+            QApplication::processEvents();
+        while (!sidebar->trayIcon() && !started.hasExpired());
         return *sidebar;
     }
     // Runs pending events, including deferred deletions of closed windows.
@@ -55,8 +61,7 @@ protected:
         QApplication::processEvents();
     }
 
-    template <typename T = QWidget>
-    T *child(const char *name) const
+    template <typename T = QWidget> T *child(const char *name) const
     {
         T *w = sidebar->findChild<T *>(QString::fromUtf8(name));
         EXPECT_NE(w, nullptr) << "no control named " << name;
