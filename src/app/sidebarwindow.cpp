@@ -14,6 +14,7 @@
 #include "ui/picturelabel.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
+#include "ui_launchtrees.h"
 #include "ui_sidebarwindow.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
 {
     m_ui->setupUi(this);
+    m_formHeight = height();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedWidth(sidebar::Width);
     setMinimumHeight(sidebar::MinimumHeight);
@@ -82,11 +84,58 @@ SidebarWindow::~SidebarWindow()
 
 QTreeWidget *SidebarWindow::quickLaunchTree() const
 {
-    return m_ui->树型框_快速启动;
+    return launchTrees().树型框_快速启动;
 }
 QTreeWidget *SidebarWindow::commonToolsTree() const
 {
-    return m_ui->树型框_常规启动;
+    return launchTrees().树型框_常规启动;
+}
+
+void SidebarWindow::whenLaunchTreesMade(std::function<void()> work)
+{
+    if (m_trees)
+        work();
+    else
+        m_treeWork.push_back(std::move(work));
+}
+
+// Two item views cost the start more than the rest of the form together, and
+// they sit on panels hidden at start: they are made when first needed.
+Ui::LaunchTrees &SidebarWindow::launchTrees() const
+{
+    if (!m_trees)
+        const_cast<SidebarWindow *>(this)->makeLaunchTrees();
+    return *m_trees;
+}
+
+void SidebarWindow::makeLaunchTrees()
+{
+    m_trees = std::make_unique<Ui::LaunchTrees>();
+    m_trees->setupUi(this);
+    auto &trees = *m_trees;
+    auto &m = appState().LayoutMargins;
+    m[6] = m_formHeight - trees.树型框_快速启动->height();
+    m[7] = m_formHeight - trees.树型框_常规启动->height();
+    const QString treeStyle =
+        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
+                       "rgba(160, 210, 255, 70);"
+                       " border-radius: 6px; padding: 2px; }"
+                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
+                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
+    const std::pair<QTreeWidget *, int> onPanel[] = {{trees.树型框_快速启动, 1}, {trees.树型框_常规启动, 2}};
+    for (auto [tree, panel] : onPanel) {
+        // A hidden header still measures the font's widest character for its
+        // smallest section unless told (again on every style change); with a
+        // CJK font that is slow.
+        tree->header()->setMinimumSectionSize(1);
+        tree->setStyleSheet(treeStyle);
+        tree->setVisible(m_panel == panel);
+    }
+    connect(m_ui->按钮_全部展开, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::expandAll);
+    connect(m_ui->按钮_全部收拢, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::collapseAll);
+    applyLayoutMargins();
+    for (const std::function<void()> &work : std::exchange(m_treeWork, {}))
+        work();
 }
 QAbstractButton *SidebarWindow::runProgramButton() const
 {
@@ -127,9 +176,9 @@ void SidebarWindow::finishStart()
     styleHiddenPanels();
     if (launchTreeFiller())
         launchTreeFiller()(*this);
-    if (QTreeWidgetItem *first = m_ui->树型框_常规启动->topLevelItem(0))
+    if (QTreeWidgetItem *first = commonToolsTree()->topLevelItem(0))
         first->setExpanded(true);
-    m_ui->树型框_快速启动->expandAll();
+    quickLaunchTree()->expandAll();
     decorateQuickLaunchButtons();
     if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
         openMiniWindow();
@@ -150,17 +199,9 @@ void SidebarWindow::decorateQuickLaunchButtons()
     }
 }
 
-// The trees and the button of the panels hidden at start.
+// The button of the panel hidden at start (the trees are styled when made).
 void SidebarWindow::styleHiddenPanels()
 {
-    const QString treeStyle =
-        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
-                       "rgba(160, 210, 255, 70);"
-                       " border-radius: 6px; padding: 2px; }"
-                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
-                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    for (QTreeWidget *tree : {m_ui->树型框_快速启动, m_ui->树型框_常规启动})
-        tree->setStyleSheet(treeStyle);
     m_ui->按钮_常用工具设置->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; font-weight: bold; border: 1px solid rgba(160, 230, 255, 120); "
         "border-radius: 6px;"
@@ -272,8 +313,6 @@ void SidebarWindow::connectControls()
         appState().ManagerMode = 1;
         m_router->openFromSidebar(Tool::LauncherManager);
     });
-    connect(ui.按钮_全部展开, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::expandAll);
-    connect(ui.按钮_全部收拢, &QAbstractButton::clicked, ui.树型框_快速启动, &QTreeWidget::collapseAll);
 
     // Scroll thumbs and tracks.
     // The thumbs' presses and releases arrive through the event filter: a
@@ -288,11 +327,6 @@ void SidebarWindow::connectControls()
         w->installEventFilter(this);
     }
     ui.标签_说明显示->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A hidden header still measures the font's widest character for its
-    // smallest section unless told (again on every style change); with a CJK
-    // font that is slow.
-    for (QTreeWidget *tree : {ui.树型框_快速启动, ui.树型框_常规启动})
-        tree->header()->setMinimumSectionSize(1);
     // The hint line: light text, by palette (no style sheet before the first show).
     QPalette hintColours = ui.标签_说明显示->palette();
     hintColours.setColor(QPalette::WindowText, QColor(0xe6, 0xf2, 0xff));
@@ -315,11 +349,15 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     if (hotspot)
         hotspot->setNormalPictureTo(ui::PictureButton::Look::Hot);
 
+    m_panel = panel;
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动,
-             ui.外形框_超级工具显示区, ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具,
-             ui.树型框_常规启动, ui.按钮_常用工具设置})
+             ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.外形框_超级工具显示区,
+             ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具, ui.按钮_常用工具设置})
         w->hide();
+    if (m_trees) {
+        m_trees->树型框_快速启动->hide();
+        m_trees->树型框_常规启动->hide();
+    }
     for (QWidget *w : {ui.外形框_超级工具显示区, ui.外形框_超级网络工具, ui.外形框_超级电脑工具})
         w->setEnabled(false);
     ui.标签_标题显示->setText(QString());
@@ -341,10 +379,10 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     switch (panel) {
     case 1:
         showEnabled(
-            {ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.树型框_快速启动});
+            {ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, quickLaunchTree()});
         break;
     case 2:
-        showEnabled({ui.外形框_超级工具显示区, ui.树型框_常规启动, ui.标签_超级工具图, ui.按钮_常用工具设置});
+        showEnabled({ui.外形框_超级工具显示区, commonToolsTree(), ui.标签_超级工具图, ui.按钮_常用工具设置});
         ui.标签_标题显示->setText(QStringLiteral("常 用 工 具"));
         banner("banner_common");
         break;
@@ -536,8 +574,6 @@ void SidebarWindow::recordLayoutMargins()
     m[3] = h - ui.外形框_超级网络工具->height();
     m[4] = h - ui.外形框_超级网络工具背景->height();
     m[5] = h - ui.外形框_超级网络工具背景3->height();
-    m[6] = h - ui.树型框_快速启动->height();
-    m[7] = h - ui.树型框_常规启动->height();
     m[8] = h - ui.标签_说明显示->y();
     m[9] = h - ui.外形框_超级工具显示区->height();
 }
@@ -558,8 +594,10 @@ void SidebarWindow::applyLayoutMargins()
     setHeight(ui.外形框_超级网络工具, h - m[3]);
     setHeight(ui.外形框_超级网络工具背景, h - m[4]);
     setHeight(ui.外形框_超级网络工具背景3, h - m[5]);
-    setHeight(ui.树型框_快速启动, h - m[6]);
-    setHeight(ui.树型框_常规启动, h - m[7]);
+    if (m_trees) {
+        setHeight(m_trees->树型框_快速启动, h - m[6]);
+        setHeight(m_trees->树型框_常规启动, h - m[7]);
+    }
     setTop(ui.标签_说明显示, h - m[8]);
     setHeight(ui.外形框_超级工具显示区, h - m[9]);
 }

@@ -20,7 +20,8 @@ class QTreeWidget;
 
 namespace Ui {
 class SidebarWindow;
-}
+class LaunchTrees;
+} // namespace Ui
 
 namespace orvo {
 
@@ -72,6 +73,7 @@ public:
     }
     QTreeWidget *quickLaunchTree() const override;
     QTreeWidget *commonToolsTree() const override;
+    void whenLaunchTreesMade(std::function<void()> work) override;
     QAbstractButton *runProgramButton() const override;
 
     QMenu *trayMenu();
@@ -98,6 +100,8 @@ private:
     void setUpRouting();
     void watchForWindowsOverTheMini();
     void connectControls();
+    Ui::LaunchTrees &launchTrees() const;
+    void makeLaunchTrees();
     void recordLayoutMargins();
     void applyLayoutMargins();
     void updateDragSwitch(QObject *hovered);
@@ -108,6 +112,10 @@ private:
     bool handleTrackButton(QObject *watched, QEvent *event);
 
     std::unique_ptr<Ui::SidebarWindow> m_ui;
+    std::unique_ptr<Ui::LaunchTrees> m_trees; // made when first needed
+    std::vector<std::function<void()>> m_treeWork;
+    int m_panel = 0;      // the panel shown
+    int m_formHeight = 0; // the form's own height, against which margins are taken
     std::unique_ptr<AutostartStore> m_autostart;
     ToolRouter *m_router = nullptr;
     QSystemTrayIcon *m_tray = nullptr;

@@ -31,8 +31,13 @@ public:
     // chosen. The entry is its menu text.
     virtual void setTrayEntryAction(const QString &entry, std::function<void()> action) = 0;
 
+    // The launch trees sit on panels hidden at start; the host makes them
+    // when they are first needed, which asking for one does.
     virtual QTreeWidget *quickLaunchTree() const = 0;
     virtual QTreeWidget *commonToolsTree() const = 0;
+    // Work on the launch trees that can wait until they exist: done as soon
+    // as the host has made them, at once if it already has.
+    virtual void whenLaunchTreesMade(std::function<void()> work) = 0;
     virtual QAbstractButton *runProgramButton() const = 0;
 
     // Whether the tool's window was opened from the tray menu.

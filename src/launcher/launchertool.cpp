@@ -69,8 +69,10 @@ void installLauncherTool(ToolHost &host)
             FillSidebarTrees(*hostPointer, true);
     };
     host.router().define(Tool::LauncherManager, std::move(entry));
-    prepareTrees(host);
-    connectTrees(host);
+    host.whenLaunchTreesMade([hostPointer = &host] {
+        prepareTrees(*hostPointer);
+        connectTrees(*hostPointer);
+    });
 }
 
 } // namespace orvo::launcher
