@@ -130,7 +130,8 @@ Status MailConnection::startTls(int timeoutMs)
         return fail(QStringLiteral("与服务器的连接已断开"));
     if (hasUnreadData())
         return fail(QStringLiteral("服务器在加密开始前发送了多余的数据"));
-    if (!(*net::networkBackend())->supportsTls())
+    Result<net::NetworkBackend *> network = net::networkBackend(); // loaded when the socket was made
+    if (!network || !(*network)->supportsTls())
         return fail(QStringLiteral("系统不支持加密连接"));
     m_socket->startClientEncryption();
     QDeadlineTimer deadline(timeoutMs);
