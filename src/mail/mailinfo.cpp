@@ -2,6 +2,7 @@
 
 #include "core/modules.h"
 #include "mail/headertext.h"
+#include "mail/mailheaders.h"
 #include "mail/mimeengine.h"
 
 #include <QFile>
@@ -177,6 +178,25 @@ Result<MailInfo> parseMail(const QByteArray &message)
 {
     return MailParser::parse([&](MimeEngine &engine) { return engine.parseBytes(message); },
                              std::make_shared<ParsedMail>());
+}
+
+Result<MailInfo> parseMailHeaders(const QByteArray &message)
+{
+    const std::optional<RawMailHeaders> raw = readRawMailHeaders(message);
+    if (!raw)
+        return Error{QStringLiteral("邮件格式无法识别")};
+    MailInfo info;
+    info.subject = decodeHeaderText(raw->subject);
+    info.senderName = senderDisplayName(raw->from);
+    info.senderAddress = senderAddress(raw->from);
+    info.to = decodeHeaderText(raw->to);
+    if (!raw->date.isEmpty()) {
+        Result<MimeEngine *> engine = mimeEngine();
+        if (!engine)
+            return Error{QStringLiteral("无法载入邮件解析模块: %1").arg(engine.error())};
+        info.date = MailParser::headerDate(**engine, raw->date);
+    }
+    return info;
 }
 
 Result<MailInfo> parseMailFile(const QString &path, bool removeWhenDone)
