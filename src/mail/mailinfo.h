@@ -27,7 +27,8 @@ public:
     Status readChunks(const std::function<Status(const QByteArray &piece)> &consume) const;
     // All decoded bytes at once (for small attachments).
     Result<QByteArray> bytes() const;
-    // Writes the decoded bytes to a file, replacing it atomically.
+    // Writes the decoded bytes to a file, replacing it atomically (written
+    // beside it and renamed); on failure the path is left as it was.
     Status saveTo(const QString &path) const;
 
 private:
