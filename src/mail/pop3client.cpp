@@ -28,6 +28,8 @@ constexpr int MaxMessages = 1000000;
 constexpr qint64 RetrFixedMargin = 64 * 1024;
 constexpr qint64 RetrMarginDivisor = 8;
 constexpr int QuitTimeoutMs = 10000;
+// Bytes of a retrieved message gathered before they are written out.
+constexpr qsizetype TempFileWrite = 256 * 1024;
 constexpr int PauseBetweenTriesMs = 500;
 
 const QString NotConnected = QStringLiteral("未连接到邮件接收服务器");
@@ -557,13 +559,26 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
             s.connection.close();
             return Error{QStringLiteral("无法创建临时文件: %1").arg(file->errorString())};
         }
+        // The pieces (about one TLS record each) are gathered into larger
+        // writes: one write per piece meant thousands of system calls for a
+        // large mail.
+        QByteArray pending;
+        auto writePending = [&]() -> Status {
+            if (file->write(pending) != pending.size())
+                return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
+            pending.clear();
+            return success();
+        };
         qint64 written = 0;
         Status received = s.multiline([&](const QByteArray &piece) -> Status {
             written += piece.size();
             if (written > limit)
                 return failure(QStringLiteral("邮件超过服务器报告的大小 %1 字节").arg(*listed));
-            if (file->write(piece) != piece.size())
-                return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
+            pending += piece;
+            if (pending.size() >= TempFileWrite) {
+                if (Status flushed = writePending(); !flushed.ok())
+                    return flushed;
+            }
             if (m_progress)
                 m_progress(ProgressMessageData, messageNumber, piece.size());
             if (m_cancel)
@@ -572,6 +587,8 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
         });
         if (!received.ok())
             return Error{received.error()};
+        if (Status flushed = writePending(); !flushed.ok())
+            return Error{flushed.error()};
         if (!file->flush())
             return Error{QStringLiteral("写入临时文件出错: %1").arg(file->errorString())};
         file->setAutoRemove(false);
