@@ -27,7 +27,8 @@ public:
     Status readChunks(const std::function<Status(const QByteArray &piece)> &consume) const;
     // All decoded bytes at once (for small attachments).
     Result<QByteArray> bytes() const;
-    // Writes the decoded bytes to a file, replacing it atomically.
+    // Writes the decoded bytes to a file, replacing it atomically (written
+    // beside it and renamed); on failure the path is left as it was.
     Status saveTo(const QString &path) const;
 
 private:
@@ -53,6 +54,11 @@ struct MailInfo {
 
 // Parses a mail held in memory (a TOP reply).
 Result<MailInfo> parseMail(const QByteArray &message);
+// Reads only the header block of a mail held in memory: subject, sender,
+// recipient and date exactly as parseMail gives them, without its MIME parse
+// (no body, no attachments). For scans of many TOP replies; the MIME engine
+// is asked only for the date.
+Result<MailInfo> parseMailHeaders(const QByteArray &message);
 // Parses a mail in a file that the result keeps open and removes when the
 // last copy of the result is gone (a RETR reply streamed to a temporary file).
 Result<MailInfo> parseMailFile(const QString &path, bool removeWhenDone);

@@ -28,6 +28,8 @@ constexpr int MaxMessages = 1000000;
 constexpr qint64 RetrFixedMargin = 64 * 1024;
 constexpr qint64 RetrMarginDivisor = 8;
 constexpr int QuitTimeoutMs = 10000;
+// Bytes of a retrieved message gathered before they are written out.
+constexpr qsizetype TempFileWrite = 256 * 1024;
 constexpr int PauseBetweenTriesMs = 500;
 
 const QString NotConnected = QStringLiteral("未连接到邮件接收服务器");
@@ -260,6 +262,44 @@ struct Pop3Client::Session {
         return size;
     }
 
+    // The reply to "TOP number lines". Unless that command is already in
+    // flight it is sent now; with pipelining the commands for the following
+    // messages up to last are sent ahead, so that the server never waits for
+    // the client between replies.
+    Result<QByteArray> nextTop(int number, int lines, int last, bool pipelining)
+    {
+        const bool queued =
+            !inflight.empty() && inflight.front().number == number && inflight.front().lines == lines;
+        if (!queued) {
+            if (Status drained = drain(); !drained.ok())
+                return Error{drained.error()};
+        }
+        QByteArray commands;
+        auto enqueue = [&](int next) {
+            commands += "TOP " + QByteArray::number(next) + " " + QByteArray::number(lines) + "\r\n";
+            inflight.push_back({next, lines});
+        };
+        if (!queued)
+            enqueue(number);
+        // Refilled in batches once half the window has been answered: one
+        // write (and one TLS record) per batch instead of one per message.
+        if (pipelining && hasCapability("PIPELINING") && int(inflight.size()) <= PipelineWindow / 2) {
+            for (int next = inflight.back().number + 1; int(inflight.size()) < PipelineWindow && next <= last;
+                 ++next)
+                enqueue(next);
+        }
+        if (!commands.isEmpty()) {
+            if (Status sent = connection.write(commands, timeoutMs); !sent.ok())
+                return Error{sent.error()};
+            if (Status sent = connection.flush(timeoutMs); !sent.ok())
+                return Error{sent.error()};
+        }
+        inflight.pop_front();
+        if (Result<QByteArray> reply = status(); !reply)
+            return Error{reply.error()};
+        return collect(MaxTopReply);
+    }
+
     // A multi-line reply kept in memory up to limit. A longer reply ends the
     // session rather than being read on without end.
     Result<QByteArray> collect(qsizetype limit)
@@ -482,41 +522,25 @@ Result<QStringList> Pop3Client::uidl(int count)
 
 Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
 {
-    const bool pipelining = m_pipelining;
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        const bool queued = !s.inflight.empty() && s.inflight.front().number == messageNumber &&
-                            s.inflight.front().lines == lines;
-        if (!queued) {
-            if (Status drained = s.drain(); !drained.ok())
-                return Error{drained.error()};
-        }
-        QByteArray commands;
-        auto enqueue = [&](int number) {
-            commands += "TOP " + QByteArray::number(number) + " " + QByteArray::number(lines) + "\r\n";
-            s.inflight.push_back({number, lines});
-        };
-        if (!queued)
-            enqueue(messageNumber);
-        // Refilled in batches once half the window has been answered: one
-        // write (and one TLS record) per batch instead of one per message.
-        if (pipelining && s.hasCapability("PIPELINING") && int(s.inflight.size()) <= PipelineWindow / 2) {
-            for (int next = s.inflight.back().number + 1;
-                 int(s.inflight.size()) < PipelineWindow && next <= s.messageCount; ++next)
-                enqueue(next);
-        }
-        if (!commands.isEmpty()) {
-            if (Status sent = s.connection.write(commands, s.timeoutMs); !sent.ok())
-                return Error{sent.error()};
-            if (Status sent = s.connection.flush(s.timeoutMs); !sent.ok())
-                return Error{sent.error()};
-        }
-        s.inflight.pop_front();
-        if (Result<QByteArray> reply = s.status(); !reply)
+        Result<QByteArray> reply = s.nextTop(messageNumber, lines, s.messageCount, m_pipelining);
+        if (!reply)
             return Error{reply.error()};
-        Result<QByteArray> headers = s.collect(MaxTopReply);
-        if (!headers)
-            return Error{headers.error()};
-        return parseMail(*headers);
+        return parseMail(*reply);
+    });
+}
+
+Status Pop3Client::topEach(int first, int last, int lines, const TopReply &onReply)
+{
+    return callStatus([&](Session &s) -> Status {
+        for (int number = first; number <= last; ++number) {
+            const Result<QByteArray> reply = s.nextTop(number, lines, last, m_pipelining);
+            if (!reply && !s.connection.isOpen())
+                return Error{reply.error()};
+            if (!onReply(number, reply))
+                break;
+        }
+        return success();
     });
 }
 
@@ -535,13 +559,26 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
             s.connection.close();
             return Error{QStringLiteral("无法创建临时文件: %1").arg(file->errorString())};
         }
+        // The pieces (about one TLS record each) are gathered into larger
+        // writes: one write per piece meant thousands of system calls for a
+        // large mail.
+        QByteArray pending;
+        auto writePending = [&]() -> Status {
+            if (file->write(pending) != pending.size())
+                return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
+            pending.clear();
+            return success();
+        };
         qint64 written = 0;
         Status received = s.multiline([&](const QByteArray &piece) -> Status {
             written += piece.size();
             if (written > limit)
                 return failure(QStringLiteral("邮件超过服务器报告的大小 %1 字节").arg(*listed));
-            if (file->write(piece) != piece.size())
-                return failure(QStringLiteral("写入临时文件出错: %1").arg(file->errorString()));
+            pending += piece;
+            if (pending.size() >= TempFileWrite) {
+                if (Status flushed = writePending(); !flushed.ok())
+                    return flushed;
+            }
             if (m_progress)
                 m_progress(ProgressMessageData, messageNumber, piece.size());
             if (m_cancel)
@@ -550,6 +587,8 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
         });
         if (!received.ok())
             return Error{received.error()};
+        if (Status flushed = writePending(); !flushed.ok())
+            return Error{flushed.error()};
         if (!file->flush())
             return Error{QStringLiteral("写入临时文件出错: %1").arg(file->errorString())};
         file->setAutoRemove(false);

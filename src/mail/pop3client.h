@@ -41,8 +41,9 @@ class MailThread;
 //  - The mailbox is a snapshot taken at log-in: message numbers stay fixed for
 //    the session, and mail delivered meanwhile shows up only after the next
 //    connect.
-//  - When the server advertises PIPELINING, a run of top() calls over
-//    consecutive message numbers keeps the next TOP commands in flight.
+//  - When the server advertises PIPELINING, topEach() and a run of top()
+//    calls over consecutive message numbers keep the next TOP commands in
+//    flight.
 class Pop3Client {
 public:
     // Kinds passed to the progress callback.
@@ -83,6 +84,16 @@ public:
     Result<QStringList> uidl(int count);
     // Headers and the first lines of the body of one message.
     Result<MailInfo> top(int messageNumber, int lines);
+    // One reply of topEach: the raw headers and first body lines of a message
+    // (dot-unstuffed), or the server's refusal of that message. Returning
+    // false ends the run.
+    using TopReply = std::function<bool(int messageNumber, const Result<QByteArray> &reply)>;
+    // TOP for messages first..last in one call, pipelined like a run of top().
+    // onReply runs on the client's own thread, once per message in order, as
+    // soon as its reply has arrived; a refused message does not end the run, a
+    // broken connection does (its error is returned). Commands still in flight
+    // when onReply ends the run are read and dropped by the next call.
+    Status topEach(int first, int last, int lines, const TopReply &onReply);
     // The whole message, streamed to a temporary file that the result keeps.
     // The size comes from this session's listSizes, else from "LIST n"; a
     // message longer than that plus an eighth and 64 KiB is cut off as an

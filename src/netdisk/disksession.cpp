@@ -11,6 +11,42 @@ namespace {
 
 const QString GoneText = QStringLiteral("邮件已不在邮箱中");
 
+// Passes scan progress on when the percentage moves, and always for the first
+// and the last message: a progress bar shows nothing finer, and the callback
+// runs on the mail thread between replies.
+class ProgressThrottle {
+public:
+    ProgressThrottle(int total, const std::function<void(int, int)> &progress)
+        : m_total(total), m_progress(progress)
+    {
+    }
+
+    void report(int done)
+    {
+        if (!m_progress)
+            return;
+        const int percent = int(qint64(done) * 100 / std::max(m_total, 1));
+        if (done == 1 || done == m_total || percent != m_percent) {
+            m_progress(done, m_total);
+            m_percent = percent;
+        }
+        m_done = done;
+    }
+
+    // Reports the end of a run that broke off before the last message.
+    void finish()
+    {
+        if (m_progress && m_done < m_total)
+            m_progress(m_total, m_total);
+    }
+
+private:
+    int m_total;
+    const std::function<void(int, int)> &m_progress;
+    int m_percent = -1;
+    int m_done = 0;
+};
+
 } // namespace
 
 mail::MailSecurity DiskSession::securityFor(const mail::MailAccount &account) const
@@ -56,8 +92,13 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
     Result<QStringList> uids = m_pop3.uidl(*count);
     m_serverHasUids = uids.ok();
     m_fetchSessionOpen = true;
-    for (int number = 1; number <= *count; ++number) {
-        Result<mail::MailInfo> headers = m_pop3.top(number, 3);
+    // The whole run of TOP commands goes to the mail thread in one call, and
+    // only the header block of each reply is read: the scan costs little more
+    // than the transfer itself.
+    ProgressThrottle throttle(*count, progress);
+    m_pop3.topEach(1, *count, 3, [&](int number, const Result<QByteArray> &reply) {
+        const Result<mail::MailInfo> headers =
+            reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
         if (headers && isDiskSubject(headers->subject)) {
             DiskEntry entry;
             entry.fileName = headers->senderName;
@@ -68,13 +109,16 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
             entry.uidl = uids ? uids->value(number - 1) : QString();
             result.index.append(entry);
         }
-        if (progress)
-            progress(number, *count);
+        throttle.report(number);
         if (stop.load()) {
             result.stopped = true;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
+    // A broken connection ends the run early; the bar still reaches its end.
+    if (!result.stopped)
+        throttle.finish();
     return result;
 }
 

@@ -60,8 +60,10 @@ public:
 
     DiskSession(mail::Pop3Client &pop3, mail::SmtpSender &smtp) : m_pop3(pop3), m_smtp(smtp) {}
 
-    // Logs in, reads every message's headers (progress(done, total) after each)
-    // and keeps the disk mails; stops early when stop is set.
+    // Logs in, reads every message's headers and keeps the disk mails; stops
+    // at the message it is reading when stop is set. progress(done, total) is
+    // called on the mail client's thread for the first and the last message
+    // and whenever the percentage done changes.
     FetchResult fetch(const mail::MailAccount &account, const std::atomic<bool> &stop,
                       const std::function<void(int done, int total)> &progress);
 

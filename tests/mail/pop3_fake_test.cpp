@@ -252,6 +252,45 @@ TEST(Pop3FakeTest, HeaderScanKeepsTopCommandsInFlight)
     EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
 }
 
+TEST(Pop3FakeTest, TopEachScansInOneCallSkipsRefusalsAndStopsWhenAsked)
+{
+    const Steps pipelinedTops = {FakeServer::expect("TOP 1 3"), FakeServer::expect("TOP 2 3"),
+                                 FakeServer::expect("TOP 3 3")};
+    const QByteArray replies =
+        topReply(QStringLiteral("一")) + "-ERR gone\r\n" + topReply(QStringLiteral("三"));
+    FakeServer server(Steps{FakeServer::send("+OK\r\n"), FakeServer::expect("CAPA"),
+                            FakeServer::send("+OK\r\nUSER\r\nPIPELINING\r\n.\r\n"),
+                            FakeServer::expect("USER bob"), FakeServer::send("+OK\r\n"),
+                            FakeServer::expect("PASS secret"), FakeServer::send("+OK\r\n"),
+                            FakeServer::expect("STAT"), FakeServer::send("+OK 3 999\r\n")} +
+                      pipelinedTops + Steps{FakeServer::send(replies)} + pipelinedTops +
+                      Steps{FakeServer::send(replies), FakeServer::expect("DELE 1"),
+                            FakeServer::send("+OK\r\n"), FakeServer::close()});
+    Pop3Client client;
+    ASSERT_TRUE(connectTo(client, server, 1500).ok()) << client.errorText().toStdString();
+    ASSERT_EQ(client.stat().valueOr(0), 3);
+
+    QStringList seen;
+    auto record = [&](int number, const Result<QByteArray> &reply) {
+        seen << QStringLiteral("%1:%2").arg(number).arg(reply ? parseMailHeaders(*reply).valueOr({}).subject
+                                                              : QStringLiteral("refused"));
+        return true;
+    };
+    // All replies arrive after all three commands: one command at a time would time out.
+    ASSERT_TRUE(client.topEach(1, 3, 3, record).ok()) << client.errorText().toStdString();
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("1:一"), QStringLiteral("2:refused"), QStringLiteral("3:三")}));
+
+    int calls = 0;
+    ASSERT_TRUE(client.topEach(1, 3, 3, [&](int, const Result<QByteArray> &) { return ++calls < 1; }).ok());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(client.dele(1).ok()) << "the dropped replies are read first: "
+                                     << client.errorText().toStdString();
+    EXPECT_FALSE(client.topEach(2, 3, 3, [](int, const Result<QByteArray> &) { return true; }).ok())
+        << "a closed connection ends the run with an error";
+    EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}
+
 TEST(Pop3FakeTest, QuitFromTheProgressCallbackCutsTheTransferOff)
 {
     Steps script = loginSteps() + Steps{FakeServer::expect("DELE 1"), FakeServer::send("+OK\r\n"),

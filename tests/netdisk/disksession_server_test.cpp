@@ -142,6 +142,23 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     EXPECT_TRUE(after.index.entries().isEmpty());
 }
 
+TEST_F(DiskSessionServerTest, StopEndsTheScanAtTheMailItWasSetAt)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(session.send(s.account, QString::number(i), QString()).outcome, SendResult::Sent);
+    std::atomic<bool> stop{false};
+    int lastDone = 0;
+    const FetchResult r = session.fetch(s.account, stop, [&](int done, int) {
+        lastDone = done;
+        stop = done == 2;
+    });
+    ASSERT_EQ(r.outcome, FetchResult::Done) << r.error.toStdString();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(lastDone, 2);
+    EXPECT_EQ(r.index.directories(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_EQ(fetch().index.entries().size(), 5) << "the next scan reads the whole mailbox";
+}
+
 TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMail)
 {
     const QList<QByteArray> foreign = foreignMails(s.account.address);

@@ -3,9 +3,15 @@
 
 #include "mail/mime/gmimeengine.h"
 
+#include "mail/mime/blockfilestream.h"
+
 #include <QFile>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <mutex>
 #include <vector>
@@ -141,11 +147,12 @@ public:
     Result<std::shared_ptr<MimeDocument>> parseFile(const QString &path) override
     {
         initGmime();
-        GError *error = nullptr;
-        GMimeStream *stream = g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        GMimeStream *stream = fd < 0 ? nullptr : openBlockFileStream(fd);
         if (!stream) {
-            const QString reason = error ? QString::fromUtf8(error->message) : QString();
-            g_clear_error(&error);
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
             return Error{QStringLiteral("无法打开邮件文件 %1: %2").arg(path, reason)};
         }
         return parseStream(stream);
