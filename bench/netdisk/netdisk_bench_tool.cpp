@@ -85,6 +85,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "error=%s\n", qPrintable(sent.error));
         return sent.outcome == SendResult::Sent ? 0 : 1;
     }
+    // The raw script loads its TLS library before its clock starts; so does this.
+    net::qtNetworkBackend().supportsTls();
     std::atomic<bool> stop{false};
     QElapsedTimer timer;
     timer.start();
