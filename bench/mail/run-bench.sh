@@ -16,18 +16,7 @@ build="${1:-$root/build-bench}"
 tool="$build/bench/mail/mail_bench_tool"
 cmake --build "$build" --target mail_bench_tool >/dev/null
 
-state="$(mktemp -d)"
-proxy_pid=""
-cleanup() {
-    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true
-    "$root/scripts/test-services.sh" stop "$state" || true
-    rm -rf "$state"
-}
-trap cleanup EXIT
-"$root/scripts/test-services.sh" start "$state" >/dev/null
-set -a
-. "$state/env"
-set +a
+. "$root/bench/services.sh"
 host="$ORVO_TEST_MAIL_HOST"
 pass="$ORVO_TEST_MAIL_PASSWORD"
 ca="$ORVO_TEST_CA_CERT"
@@ -68,7 +57,7 @@ fill_mailbox orvo2 1000
 fill_mailbox orvo3 10000
 proxy_port="$(free_port)"
 /usr/bin/python3 "$root/bench/mail/delay_proxy.py" "$proxy_port" "$ORVO_TEST_POP3_PORT" 5 &
-proxy_pid=$!
+bench_pids+=($!)
 sleep 0.5
 
 echo "# header scan: TOP n 3 for every message (STLS-encrypted POP3)"

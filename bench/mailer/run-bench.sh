@@ -18,16 +18,7 @@ count="${2:-1000}"
 tool="$build/bench/mailer/mailer_batch_bench"
 cmake --build "$build" --target mailer_batch_bench >/dev/null
 
-state="$(mktemp -d)"
-cleanup() {
-    "$root/scripts/test-services.sh" stop "$state" || true
-    rm -rf "$state"
-}
-trap cleanup EXIT
-"$root/scripts/test-services.sh" start "$state" >/dev/null
-set -a
-. "$state/env"
-set +a
+. "$root/bench/services.sh"
 host="$ORVO_TEST_MAIL_HOST"
 port="$ORVO_TEST_SMTP_PORT"
 pass="$ORVO_TEST_MAIL_PASSWORD"
@@ -70,7 +61,6 @@ cmake --build "$build" --target mailer_window_stall >/dev/null
 head -c 10485760 /dev/urandom >"$state/big.bin"
 sink_port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 /usr/bin/python3 "$root/bench/mailer/sink_smtpd.py" "$sink_port" &
-sink_pid=$!
-trap 'kill $sink_pid 2>/dev/null; cleanup' EXIT
+bench_pids+=($!)
 sleep 0.5
 echo "window during the batch (10 MB attachment): $(QT_QPA_PLATFORM=offscreen "$stall" "$sink_port" "$count" "$state/big.bin" 2>/dev/null)"

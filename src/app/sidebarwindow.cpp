@@ -122,14 +122,15 @@ void SidebarWindow::makeLaunchTrees()
                        " border-radius: 6px; padding: 2px; }"
                        "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
                        "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    const std::pair<QTreeWidget *, int> onPanel[] = {{trees.树型框_快速启动, 1}, {trees.树型框_常规启动, 2}};
-    for (auto [tree, panel] : onPanel) {
+    // Hidden until their panel shows them: a panel asks for its tree before
+    // showing it, so a tree is never made while its panel is shown.
+    for (QTreeWidget *tree : {trees.树型框_快速启动, trees.树型框_常规启动}) {
         // A hidden header still measures the font's widest character for its
         // smallest section unless told (again on every style change); with a
         // CJK font that is slow.
         tree->header()->setMinimumSectionSize(1);
         tree->setStyleSheet(treeStyle);
-        tree->setVisible(m_panel == panel);
+        tree->hide();
     }
     connect(m_ui->按钮_全部展开, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::expandAll);
     connect(m_ui->按钮_全部收拢, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::collapseAll);
@@ -349,7 +350,6 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     if (hotspot)
         hotspot->setNormalPictureTo(ui::PictureButton::Look::Hot);
 
-    m_panel = panel;
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.外形框_超级工具显示区,
              ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具, ui.按钮_常用工具设置})

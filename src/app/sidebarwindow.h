@@ -114,7 +114,6 @@ private:
     std::unique_ptr<Ui::SidebarWindow> m_ui;
     std::unique_ptr<Ui::LaunchTrees> m_trees; // made when first needed
     std::vector<std::function<void()>> m_treeWork;
-    int m_panel = 0;      // the panel shown
     int m_formHeight = 0; // the form's own height, against which margins are taken
     std::unique_ptr<AutostartStore> m_autostart;
     ToolRouter *m_router = nullptr;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace orvo {
 
 // Heavy libraries (sound, web engine, MIME, key ring, databases) are kept out
@@ -31,5 +33,30 @@ template <typename Interface> Result<Interface *> loadModule(const QString &name
         return face;
     return failure(QStringLiteral("Module %1 does not provide the expected interface").arg(name));
 }
+
+// A module that programs linking its implementation in (benchmarks, fuzz
+// targets) install instead of loading it. Features ask on every use, so the
+// answer is kept once found.
+template <typename Interface> class InstallableModule {
+public:
+    explicit InstallableModule(const char *name) : m_name(name) {}
+
+    void install(Interface *implementation) { m_found.store(implementation); }
+
+    // The installed implementation, else the module, loaded on first use.
+    Result<Interface *> get()
+    {
+        if (Interface *found = m_found.load())
+            return found;
+        Result<Interface *> loaded = loadModule<Interface>(QString::fromLatin1(m_name));
+        if (loaded)
+            m_found.store(*loaded);
+        return loaded;
+    }
+
+private:
+    const char *m_name;
+    std::atomic<Interface *> m_found{nullptr};
+};
 
 } // namespace orvo

@@ -19,27 +19,22 @@ namespace {
 
 constexpr qsizetype MaxBodyBytes = 1 << 20;
 
-std::atomic<MimeEngine *> &installedEngine()
+InstallableModule<MimeEngine> &engineModule()
 {
-    static std::atomic<MimeEngine *> engine{nullptr};
-    return engine;
+    static InstallableModule<MimeEngine> module("orvo_mime");
+    return module;
 }
 
 } // namespace
 
 void installMimeEngine(MimeEngine *engine)
 {
-    installedEngine().store(engine);
+    engineModule().install(engine);
 }
 
 Result<MimeEngine *> mimeEngine()
 {
-    if (MimeEngine *engine = installedEngine().load())
-        return engine;
-    Result<MimeEngine *> loaded = loadModule<MimeEngine>(QStringLiteral("orvo_mime"));
-    if (loaded)
-        installedEngine().store(*loaded);
-    return loaded;
+    return engineModule().get();
 }
 
 // The parsed mail shared by its attachments, and the file it was read from.

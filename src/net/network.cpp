@@ -6,27 +6,22 @@ namespace orvo::net {
 
 namespace {
 
-std::atomic<NetworkBackend *> &installedBackend()
+InstallableModule<NetworkBackend> &backendModule()
 {
-    static std::atomic<NetworkBackend *> backend{nullptr};
-    return backend;
+    static InstallableModule<NetworkBackend> module("orvo_net");
+    return module;
 }
 
 } // namespace
 
 void installNetworkBackend(NetworkBackend *backend)
 {
-    installedBackend().store(backend);
+    backendModule().install(backend);
 }
 
 Result<NetworkBackend *> networkBackend()
 {
-    if (NetworkBackend *backend = installedBackend().load())
-        return backend;
-    Result<NetworkBackend *> loaded = loadModule<NetworkBackend>(QStringLiteral("orvo_net"));
-    if (loaded)
-        installedBackend().store(*loaded);
-    return loaded;
+    return backendModule().get();
 }
 
 } // namespace orvo::net
