@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orvo needs. Idempotent: only what is missing is installed.
-# Usage: scripts/deps.sh build|test
+# Usage: scripts/deps.sh build|test|sanitize
 set -euo pipefail
 
 build_pkgs=(
@@ -19,8 +19,14 @@ test_pkgs=(
   dconf-cli dconf-service dbus sqlite3
 )
 
+# The sanitizer and fuzzing builds use clang and its sanitizer runtimes.
+sanitize_pkgs=(clang libclang-rt-14-dev)
+
 want=("${build_pkgs[@]}")
-[ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+case "${1:-build}" in
+  test) want+=("${test_pkgs[@]}") ;;
+  sanitize) want+=("${test_pkgs[@]}" "${sanitize_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

@@ -6,18 +6,20 @@
 #   scripts/sanitize.sh [BUILD_DIR] [ctest arguments...]
 #
 # BUILD_DIR defaults to build-asan beside the sources; JOBS (default: all
-# cores) sets build and test parallelism.
+# cores) sets build and test parallelism. The build uses clang, whose
+# undefined-behaviour checks include float-to-integer overflow (GCC's do not).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-asan}"
 [ $# -gt 0 ] && shift
 jobs="${JOBS:-$(nproc)}"
 
-"$root/scripts/deps.sh" test
+"$root/scripts/deps.sh" sanitize
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON "${launcher[@]}"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
 fi
 cmake --build "$dir" -j"$jobs"
 
