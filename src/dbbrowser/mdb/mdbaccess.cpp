@@ -3,6 +3,7 @@
 // numbers keep their full precision and a large table reads quickly; texts and
 // memos go through libmdb's own decoding (compressed Unicode, code pages).
 #include "dbbrowser/databaseaccess.h"
+#include "dbbrowser/longvalue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include <mdbtools.h>
 
@@ -176,10 +176,9 @@ QString jet4Text(const unsigned char *bytes, int length)
     return text;
 }
 
-// Memos kept outside their row, read here rather than by libmdb, which follows
-// a memo's chain of pages without end when the chain loops. Each step must
-// reach a row not seen before, and no memo is longer than the file, so every
-// walk ends.
+// Memos kept outside their row are read here rather than by libmdb, which
+// follows a memo's chain of pages without end when the chain loops; the walk
+// is bounded (readLongValue). Pages come from the file, the last one kept.
 class LongValues {
 public:
     LongValues(const QString &path, int pageSize, bool jet3)
@@ -189,76 +188,19 @@ public:
             m_pages = m_file.size() / pageSize;
     }
 
-    // The memo's bytes from its 12-byte field; nothing when its chain is
-    // broken, loops or claims more than the file holds.
     std::optional<QByteArray> read(const unsigned char *field, int fieldLength)
     {
-        if (fieldLength < 12)
-            return std::nullopt;
-        const quint32 header = rawAt<quint32>(field, 0);
-        const qint64 length = header & 0x3fffffffU;
-        if (length > m_pages * m_pageSize)
-            return std::nullopt;
-        constexpr quint32 SinglePage = 0x40000000U;
-        quint32 pointer = rawAt<quint32>(field, 4);
-        QByteArray bytes;
-        std::set<quint32> seen;
-        const bool chained = (header & 0xc0000000U) == 0;
-        if (!chained && (header & 0xc0000000U) != SinglePage)
-            return std::nullopt;
-        while (bytes.size() < length) {
-            if (!seen.insert(pointer).second)
-                return std::nullopt;
-            const std::optional<QByteArray> row = rowAt(pointer);
-            if (!row)
-                return std::nullopt;
-            if (!chained)
-                return row->left(int(length));
-            if (row->size() < 4)
-                return std::nullopt;
-            bytes += row->mid(4);
-            pointer = rawAt<quint32>(reinterpret_cast<const unsigned char *>(row->constData()), 0);
-            if (pointer == 0)
-                break;
-        }
-        if (bytes.size() < length)
-            return std::nullopt;
-        bytes.truncate(int(length));
-        return bytes;
+        const QByteArray reference(reinterpret_cast<const char *>(field), std::min(fieldLength, 12));
+        return readLongValue(reference, m_pageSize, m_jet3, m_pages, [this](qint64 page) {
+            if (page != m_pageNumber && m_file.seek(page * m_pageSize)) {
+                m_page = m_file.read(m_pageSize);
+                m_pageNumber = page;
+            }
+            return page == m_pageNumber ? m_page : QByteArray();
+        });
     }
 
 private:
-    // The row a long-value pointer names: its low byte is the row, the rest
-    // the page.
-    std::optional<QByteArray> rowAt(quint32 pointer)
-    {
-        const qint64 pageNumber = pointer >> 8;
-        const int row = int(pointer & 0xff);
-        if (pageNumber <= 0 || pageNumber >= m_pages)
-            return std::nullopt;
-        if (pageNumber != m_pageNumber) {
-            m_file.seek(pageNumber * m_pageSize);
-            m_page = m_file.read(m_pageSize);
-            m_pageNumber = pageNumber;
-        }
-        const QByteArray &page = m_page;
-        const int countAt = m_jet3 ? 8 : 12;
-        if (page.size() != m_pageSize || page[0] != 0x01)
-            return std::nullopt;
-        const auto *p = reinterpret_cast<const unsigned char *>(page.constData());
-        const int rows = rawAt<quint16>(p, countAt);
-        if (row >= rows || countAt + 2 + 2 * rows > m_pageSize)
-            return std::nullopt;
-        const int entry = rawAt<quint16>(p, countAt + 2 + 2 * row);
-        if (entry & 0xc000) // deleted, or moved to another page
-            return std::nullopt;
-        const int start = entry & 0x1fff;
-        const int end = row == 0 ? m_pageSize : (rawAt<quint16>(p, countAt + 2 * row) & 0x1fff);
-        if (start < countAt + 2 + 2 * rows || end > m_pageSize || end < start)
-            return std::nullopt;
-        return page.mid(start, end - start);
-    }
-
     QFile m_file;
     int m_pageSize;
     bool m_jet3;
