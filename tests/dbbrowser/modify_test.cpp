@@ -94,6 +94,15 @@ TEST_F(ModifyTest, ValuesAreRewrittenInPlaceOrRefused)
         {"testV1997.mdb", "Table1", 1, "A", QStringLiteral("x"), refused},
         {"testV1997.mdb", "Table1", 1, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
         {"testV2010.accdb", "Table1", 0, "D", QStringLiteral("9"), QStringLiteral("9")},
+        // Tables whose column numberings differ (libmdb's col_num against
+        // row_col_num): the null-mask bit is the field's own, never its
+        // neighbour's.
+        {"testV2000.mdb", "Table1", 0, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
+        {"testV2000.mdb", "Table1", 1, "I", QStringLiteral("TRUE"), QStringLiteral("TRUE")},
+        {"testV2000.mdb", "Table1", 0, "H", QString(), NullMark},
+        {"testV2000.mdb", "Table1", 1, "E", QStringLiteral("5"), QStringLiteral("5")},
+        {"testV2010.accdb", "Table1", 1, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
+        {"indexTestV2000.mdb", "Table1", 0, "otherfk1", QString(), NullMark},
         // A page that holds deleted rows keeps them deleted.
         {"delTestV2000.mdb", "Table", 1, "b", QStringLiteral("q"), QStringLiteral("q")},
         {"delTestV2000.mdb", "Table", 0, "a", QStringLiteral("zz"), refused},

@@ -374,7 +374,7 @@ private:
         data.columns.resize(cols.size());
         reserveRows(data, table->num_rows, QFileInfo(path).size(), pageSize, jet3);
         mdb_rewind_table(table);
-        // Reading a memo may load its long-value page; the row's own fields
+        // libmdb decodes Jet 3 memos kept in the row; the row's own fields
         // are taken first, the memos after them.
         std::vector<size_t> order;
         for (size_t i = 0; i < cols.size(); ++i)
