@@ -1,5 +1,6 @@
-// Random changes through the in-place writer on copies of every fixture table,
-// each read back with mdb-export: a change that is done alters exactly the
+// Random changes through the in-place writer on copies of every fixture table
+// and of a generated file whose column numberings differ, each read back with
+// mdb-export: a change that is done alters exactly the
 // chosen cell of the table's export and no byte of the file outside the row's
 // page; a refused one leaves the file byte-identical.
 //
@@ -13,6 +14,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <map>
 
 #include <random>
 
@@ -145,12 +150,16 @@ struct Tally {
     int yesNoDone = 0;
 };
 
-// count changes on one table of a fresh copy of the file.
-void changeTable(const QString &dir, const QString &name, const QString &tableName, quint64 seed, int count,
+// count changes on one table of a fresh copy of the file source.
+void changeTable(const QString &dir, const QString &source, const QString &tableName, quint64 seed, int count,
                  Tally &tally)
 {
-    const QString path = scratchCopy(dir, name);
+    const QString name = QFileInfo(source).fileName();
+    const QString path = dir + QStringLiteral("/") + name;
+    QFile::remove(path);
     QFile::remove(path + QStringLiteral(".bak"));
+    ASSERT_TRUE(QFile::copy(source, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     Result<TableData> read = accessModule()->readTable(path, tableName);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     TableData &table = read.value();
@@ -206,6 +215,68 @@ void changeTable(const QString &dir, const QString &name, const QString &tableNa
     }
 }
 
+quint16 get16(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+// A copy of gen_small.mdb whose table Big has Qty and Ratio, Created and Flag
+// swapped in libmdb's column numbering (col_num, the null-mask bit), as after
+// re-ordering columns, while the row numbering (row_col_num) stays: each
+// row's null-mask bits of the pairs are swapped to match. mdb-export must
+// print the same table with these columns swapped.
+void writeReordered(const QString &source, const QString &target)
+{
+    constexpr int PageSize = 4096;
+    QByteArray file = orvo::test::readBytes(source);
+    Result<TableData> original = accessModule()->readTable(source, QStringLiteral("Big"));
+    ASSERT_TRUE(original.ok());
+    const qsizetype definition = qsizetype(original->definitionPage) * PageSize;
+    ASSERT_EQ(file[definition], char(2)) << "no table definition";
+    // Jet 4 table definition: column count at 45, real index count at 51,
+    // 12 bytes per real index from 63, then 25 bytes per column, col_num at 5.
+    const int columns = get16(file, definition + 45);
+    const qsizetype descriptors =
+        definition + 63 + 12 * qFromLittleEndian<qint32>(file.constData() + definition + 51);
+    const std::map<int, int> swapped = {{4, 5}, {5, 4}, {6, 7}, {7, 6}};
+    for (int i = 0; i < columns; ++i) {
+        const qsizetype at = descriptors + 25 * i + 5;
+        const auto other = swapped.find(get16(file, at));
+        if (other != swapped.end())
+            qToLittleEndian<quint16>(quint16(other->second), file.data() + at);
+    }
+    int rows = 0;
+    for (qsizetype page = 0; page + PageSize <= file.size(); page += PageSize) {
+        if (file[page] != 1 ||
+            qFromLittleEndian<quint32>(file.constData() + page + 4) != original->definitionPage)
+            continue;
+        const int count = get16(file, page + 12);
+        for (int row = 0; row < count; ++row) {
+            const int entry = get16(file, page + 14 + 2 * row);
+            if (entry & 0xc000)
+                continue;
+            const int end = row == 0 ? PageSize : get16(file, page + 12 + 2 * row) & 0x1fff;
+            const int maskSize = (get16(file, page + (entry & 0x1fff)) + 7) / 8;
+            char &mask = file[page + end - maskSize]; // bits 0 to 7
+            auto bit = [&](int n) { return (quint8(mask) >> n) & 1; };
+            quint8 value = quint8(mask) & 0x0f;
+            value |= quint8(bit(5) << 4 | bit(4) << 5 | bit(7) << 6 | bit(6) << 7);
+            mask = char(value);
+            ++rows;
+        }
+    }
+    ASSERT_EQ(rows, original->rows);
+    orvo::test::writeBytes(target, file);
+    const std::vector<QStringList> before = exportedRows(source, QStringLiteral("Big"));
+    std::vector<QStringList> after = exportedRows(target, QStringLiteral("Big"));
+    ASSERT_EQ(after.size(), before.size());
+    for (QStringList &row : after) {
+        row.swapItemsAt(4, 5);
+        row.swapItemsAt(6, 7);
+    }
+    ASSERT_TRUE(after == before) << "the re-ordered copy does not read as gen_small.mdb";
+}
+
 TEST(WriteProperty, RandomChangesAlterExactlyTheChosenCell)
 {
     const quint64 seed = environmentNumber("ORVO_DB_PROPERTY_SEED", DefaultSeed);
@@ -222,11 +293,19 @@ TEST(WriteProperty, RandomChangesAlterExactlyTheChosenCell)
         const Result<QStringList> tables = access->listTables(fixture(name));
         ASSERT_TRUE(tables.ok()) << name.toStdString();
         for (const QString &table : *tables) {
-            changeTable(dir.path(), name, table, seed, count, tally);
+            changeTable(dir.path(), fixture(name), table, seed, count, tally);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
     }
+    // gen_small.mdb with columns re-ordered: a table of every kind whose
+    // column numberings differ.
+    QDir(dir.path()).mkdir(QStringLiteral("generated"));
+    const QString reordered = dir.file(QStringLiteral("generated/reordered.mdb"));
+    writeReordered(fixture(QStringLiteral("gen_small.mdb")), reordered);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    changeTable(dir.path(), reordered, QStringLiteral("Big"), seed, 5 * count, tally);
     std::printf("seed %llu, %d changes per table: %d done, %d refused, %d of them yes/no\n",
                 static_cast<unsigned long long>(seed), count, tally.done, tally.refused, tally.yesNoDone);
     // Most proposals fit; yes/no fields of tables whose column numberings
