@@ -20,6 +20,6 @@ export QT_QPA_PLATFORM=offscreen ORVO_SOURCE_DIR="$root" ORVO_SHARED_DIR="$root/
 seed=$first
 while [ "$seed" -lt $((first + seeds)) ]; do
     ORVO_DB_PROPERTY_SEED=$seed "$build/tests/dbbrowser/dbbrowser_write_property_tests" 2>/dev/null |
-        grep -a -E "^seed|Failure|trace|FAILED|reads back|changed" || true
+        grep -a -A1 -E "^seed|Failure|trace:|reads back|changed" || true
     seed=$((seed + 1))
 done

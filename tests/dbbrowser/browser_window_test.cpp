@@ -13,6 +13,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 namespace orvo::dbbrowser::test {
 namespace {
 
@@ -237,6 +239,30 @@ TEST(BrowserWindowFiles, AChangeGoesOnlyIntoTheFileThePanelShows)
         EXPECT_FALSE(orvo::test::readBytes(second) == secondBefore);
         EXPECT_EQ(panel->topLevelItem(c.field)->text(1), QStringLiteral("777"));
     }
+}
+
+// A reading thread stuck in a library cannot be stopped: closing the window
+// must not wait for it. The file is replaced by a pipe with no writer after
+// its tables are listed, so the read blocks in opening it until the test
+// writes to the pipe.
+TEST(BrowserWindowClose, ClosingDoesNotWaitForAReadThatHangs)
+{
+    orvo::test::ScratchRunDirectory dir;
+    const QString path = scratchCopy(dir.path(), QStringLiteral("gen_small.mdb"));
+    auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
+    auto *window = new DatabaseBrowserWindow;
+    window->openDatabase(path);
+    auto *tree = control<QTreeWidget>(*window, "树型框_表显示");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    ASSERT_TRUE(window->isLoading());
+    delete window; // returns at once
+    // Lets the read go on and end: the pipe gives an empty file.
+    QFile pipe(path);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+    pipe.close();
 }
 
 TEST(BrowserWindowSqlite, OpensAndChangesASqliteFile)
