@@ -5,6 +5,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -17,8 +17,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstdio>
 #include <map>
-
 #include <random>
 
 namespace orvo::dbbrowser::test {
