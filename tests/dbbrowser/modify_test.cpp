@@ -170,8 +170,9 @@ TEST_F(ModifyTest, IndexedFieldsReadOnlyFilesAndOpenFilesAreRefused)
     AccessWriter writer;
     const QByteArray before = orvo::test::readBytes(path);
     for (int field = 0; field < data->fieldCount(); ++field) {
-        if (data->fields[size_t(field)].indexed)
+        if (data->fields[size_t(field)].indexed) {
             EXPECT_FALSE(writer.write(path, data.value(), 0, field, QStringLiteral("1")).ok());
+        }
     }
 
     const int free = [&] {
