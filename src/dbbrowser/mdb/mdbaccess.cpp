@@ -1,7 +1,8 @@
 // The Access module: mdbtools' libmdb behind the browser's DatabaseAccess.
 // Values are taken from the raw bytes of the row libmdb has cracked, so that
-// numbers keep their full precision and a large table reads quickly; texts and
-// memos go through libmdb's own decoding (compressed Unicode, code pages).
+// numbers keep their full precision and a large table reads quickly. Jet 4
+// texts are decoded here; Jet 3 code pages are converted by libmdb. Memos kept
+// on other pages are read by our own bounded walk, never by libmdb's.
 #include "dbbrowser/databaseaccess.h"
 #include "dbbrowser/longvalue.h"
 
