@@ -1,5 +1,6 @@
 // Damaged or forged Access files made from gen_small.mdb: reading them ends,
 // with the damaged value left empty, and costs memory by what the file holds.
+#include "dbbrowser/longvalue.h"
 #include "dbbrowser/valuetext.h"
 #include "mdb_fixture.h"
 
@@ -57,6 +58,70 @@ QByteArray withLoopingMemo(QByteArray file)
     put32(file, memo - 12, 100); // no flags: a chain, 100 bytes long
     put32(file, memo - 8, self);
     return file;
+}
+
+// A Jet 4 data page (page 1) holding the given rows, the first at the end.
+QByteArray pageOf(const std::vector<QByteArray> &rows)
+{
+    QByteArray page(PageSize, '\0');
+    page[0] = 1;
+    put16(page, 12, int(rows.size()));
+    int end = PageSize;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        end -= int(rows[i].size());
+        page.replace(end, rows[i].size(), rows[i]);
+        put16(page, 14 + 2 * int(i), end);
+    }
+    return page;
+}
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    put32(bytes, 0, value);
+    return bytes;
+}
+
+QByteArray referenceTo(quint32 header, int row)
+{
+    return le32(header) + le32(1u << 8 | quint32(row)) + le32(0);
+}
+
+TEST(HostileFile, LongValueWalksEndOnEveryChain)
+{
+    const struct {
+        const char *what;
+        QByteArray reference;
+        std::vector<QByteArray> rows;
+        std::optional<QByteArray> value;
+    } cases[] = {
+        {"one row", referenceTo(0x40000000U | 5, 1), {"xx", "hello"}, QByteArray("hello")},
+        {"a chain of two rows",
+         referenceTo(8, 0),
+         {le32(1u << 8 | 1) + "abcd", le32(0) + "efgh"},
+         QByteArray("abcdefgh")},
+        {"a chain that names itself", referenceTo(100, 0), {le32(1u << 8) + "abcd"}, std::nullopt},
+        {"a chain of two rows naming each other",
+         referenceTo(100, 0),
+         {le32(1u << 8 | 1) + "ab", le32(1u << 8) + "cd"},
+         std::nullopt},
+        {"a chain ending early", referenceTo(9, 0), {le32(0) + "abcd"}, std::nullopt},
+        {"a row past the page's rows", referenceTo(0x40000000U | 2, 3), {"xx"}, std::nullopt},
+        {"longer than the file", referenceTo(0x3fffffffU, 0), {le32(0) + "abcd"}, std::nullopt},
+        {"a memo kept in its row", referenceTo(0x80000000U | 2, 0), {"ab"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray page = pageOf(c.rows);
+        int asked = 0;
+        const std::optional<QByteArray> value =
+            readLongValue(c.reference, PageSize, false, 2, [&](qint64 number) {
+                ++asked;
+                return number == 1 ? page : QByteArray();
+            });
+        EXPECT_EQ(value, c.value);
+        EXPECT_LE(asked, int(c.rows.size()) + 1);
+    }
 }
 
 TEST(HostileFile, AMemoChainThatLoopsEndsTheReadWithTheMemoEmpty)
