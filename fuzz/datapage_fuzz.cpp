@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     db::FieldInfo field;
     field.storageType = steer.value(2).toInt();
     field.fixed = steer.value(3) == "1";
-    field.rowColumnNumber = steer.value(4).toInt();
+    field.nullBit = steer.value(4).toInt();
     field.fixedOffset = steer.value(5).toInt();
     field.variableIndex = steer.value(6).toInt();
     field.size = 510;

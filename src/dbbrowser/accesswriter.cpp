@@ -119,6 +119,10 @@ Status AccessWriter::write(const QString &path, TableData &table, int tableRow, 
     if (tableRow < 0 || tableRow >= table.rows || fieldIndex < 0 || fieldIndex >= table.fieldCount() ||
         size_t(tableRow) >= table.places.size())
         return failure(QStringLiteral("没有这条记录"));
+    if (!table.sourcePath.isEmpty() && table.sourcePath != path)
+        return failure(QStringLiteral("这个表不是从 %1 读出的").arg(path));
+    if (!table.writeRefusal.isEmpty())
+        return failure(table.writeRefusal);
     const FieldInfo &field = table.fields[size_t(fieldIndex)];
     Result<StoredValue> value = storedValue(field, text);
     if (!value)

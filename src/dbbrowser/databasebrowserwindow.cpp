@@ -70,10 +70,15 @@ DatabaseBrowserWindow::DatabaseBrowserWindow(QWidget *parent)
 
 DatabaseBrowserWindow::~DatabaseBrowserWindow()
 {
-    // A table still being read finishes on its own; its result is dropped.
+    // A table still being read finishes on its own and its result is dropped;
+    // the window never waits for it (a damaged file can keep a library busy),
+    // the thread deletes itself when it ends.
     if (m_loader) {
-        m_loader->disconnect(this);
-        m_loader->wait();
+        QThread *loader = m_loader;
+        loader->disconnect(this);
+        connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+        if (loader->isFinished())
+            loader->deleteLater();
         ui::BusyIndicator(0);
     }
 }
@@ -197,6 +202,9 @@ void DatabaseBrowserWindow::chooseDatabase()
 void DatabaseBrowserWindow::openDatabase(const QString &path)
 {
     m_path = path;
+    // The grid and the panel may still show the previous file's record: it can
+    // no longer be changed.
+    disableChange();
     QTreeWidget *tree = m_ui->树型框_表显示;
     tree->clear();
     auto *root = new QTreeWidgetItem(tree, {fileNameOf(path)});
@@ -229,7 +237,7 @@ void DatabaseBrowserWindow::closeDatabase()
 
 void DatabaseBrowserWindow::selectTable(QTreeWidgetItem *node)
 {
-    if (!node || node->data(0, ItemValueRole).toInt() == RootMark || isLoading())
+    if (!node || node->data(0, ItemValueRole).toInt() == RootMark)
         return;
     m_rememberedRow = -1;
     m_tableName = node->text(0);
@@ -237,7 +245,24 @@ void DatabaseBrowserWindow::selectTable(QTreeWidgetItem *node)
     m_model->clear();
     clearRecordPanel();
     m_ui->编辑框_关键字->clear();
-    loadTable(m_tableName);
+    // While another table is read, this one is read when that one ends.
+    if (!isLoading())
+        loadTable(m_tableName);
+}
+
+// The panel's record may be changed only while it belongs to the table chosen
+// in the open file.
+bool DatabaseBrowserWindow::panelIsCurrent() const
+{
+    const std::shared_ptr<TableData> &table = m_model->records().table();
+    return table && m_panelRow >= 0 && !m_tableName.isEmpty() && table->sourcePath == m_path &&
+           table->tableName == m_tableName;
+}
+
+void DatabaseBrowserWindow::disableChange()
+{
+    m_ui->编辑框_记录修改->setEnabled(false);
+    m_ui->按钮_修改记录->setEnabled(false);
 }
 
 // Reading a large table takes a moment: it is read on a worker thread while the
@@ -250,22 +275,27 @@ void DatabaseBrowserWindow::loadTable(const QString &tableName)
     auto result = std::make_shared<Result<TableData>>(failure(QString()));
     const QString path = m_path;
     m_loader = QThread::create([db, path, tableName, result] { *result = db->readTable(path, tableName); });
-    connect(m_loader, &QThread::finished, this, [this, result, path] {
+    connect(m_loader, &QThread::finished, this, [this, result, path, tableName] {
         m_loader->deleteLater();
         m_loader = nullptr;
         ui::BusyIndicator(0);
-        if (m_path != path) { // closed or another file opened meanwhile
-            Q_EMIT tableShown();
+        if (m_path == path && m_tableName == tableName) {
+            if (result->ok()) {
+                auto table = std::make_shared<TableData>(std::move(*result).value());
+                table->sourcePath = path;
+                showTable(std::move(table), QString());
+            } else {
+                showTable(nullptr, result->error());
+            }
             return;
         }
-        if (result->ok())
-            showTable(std::make_shared<TableData>(std::move(*result).value()), QString());
-        else
-            showTable(nullptr, result->error());
-        // A table chosen while this one was being read comes next.
+        // Closed, another file opened or another table chosen meanwhile: the
+        // rows read are dropped, and a table chosen since comes next.
         QTreeWidgetItem *chosen = m_ui->树型框_表显示->currentItem();
-        if (chosen && chosen->data(0, ItemValueRole).toInt() != RootMark && chosen->text(0) != m_tableName)
-            selectTable(chosen);
+        if (chosen && chosen->data(0, ItemValueRole).toInt() != RootMark && chosen->text(0) == m_tableName)
+            loadTable(m_tableName);
+        else
+            Q_EMIT tableShown();
     });
     setStatus(QStringLiteral("正在读取表 %1 ...").arg(tableName));
     ui::BusyIndicator(1);
@@ -360,7 +390,7 @@ void DatabaseBrowserWindow::showRecord(int viewRow)
 
 void DatabaseBrowserWindow::loadField(int fieldRow)
 {
-    if (m_panelRow < 0 || fieldRow < 0)
+    if (!panelIsCurrent() || fieldRow < 0)
         return;
     m_ui->按钮_修改记录->setEnabled(true);
     m_ui->编辑框_记录修改->setEnabled(true);
@@ -373,16 +403,20 @@ void DatabaseBrowserWindow::modifyField()
 {
     QTreeWidgetItem *item = m_ui->列表框_记录显示->currentItem();
     RecordSet &records = m_model->records();
-    if (!item || m_panelRow < 0 || m_panelRow >= records.recordCount())
+    if (!item || !panelIsCurrent() || m_panelRow >= records.recordCount()) {
+        disableChange();
         return;
+    }
     const int field = m_ui->列表框_记录显示->indexOfTopLevelItem(item);
     const QString text = m_ui->编辑框_记录修改->toPlainText();
     DatabaseAccess *db = access();
     const int row = records.tableRow(m_panelRow);
+    // Written into the file the shown record was read from, never another.
+    const QString source = records.table()->sourcePath;
     const Status written = !db ? failure(QStringLiteral("数据库模块不可用"))
-                           : isSqliteFile(m_path)
-                               ? db->writeValue(m_path, *records.table(), row, field, text)
-                               : m_writer.write(m_path, *records.table(), row, field, text);
+                           : isSqliteFile(source)
+                               ? db->writeValue(source, *records.table(), row, field, text)
+                               : m_writer.write(source, *records.table(), row, field, text);
     if (!written) {
         ui::Dialogs::warn(this, QStringLiteral("修改数据失败!\n\n%1").arg(written.error()),
                           QStringLiteral("修改失败"));

@@ -58,6 +58,8 @@ private:
     void loadTable(const QString &tableName);
     void showTable(std::shared_ptr<TableData> table, const QString &error);
     void clearRecordPanel();
+    bool panelIsCurrent() const;
+    void disableChange();
     void search();
     void gridRowChanged();
     void goToRecord(int viewRow);

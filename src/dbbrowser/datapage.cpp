@@ -23,8 +23,9 @@ enum StorageType : int {
 };
 
 constexpr int RowOffsetMask = 0x1fff;
-constexpr int DeletedRow = 0x8000;
-constexpr int MovedRow = 0x4000;
+// Flags of a row's entry in the page's offset table.
+constexpr int MovedRow = 0x8000;   // the entry points to the row's place on another page
+constexpr int DeletedRow = 0x4000; // the row is deleted
 
 int u16(const QByteArray &page, int at)
 {
@@ -276,7 +277,7 @@ Status rewriteFixed(QByteArray &page, const RowLayout &row, const FieldInfo &fie
     if (bytes.size() != size)
         return failure(QStringLiteral("字段的长度不对"));
     page.replace(at, size, bytes);
-    setPresent(page, row, field.rowColumnNumber, value.present);
+    setPresent(page, row, field.nullBit, value.present);
     return success();
 }
 
@@ -301,7 +302,7 @@ Status rewriteText(QByteArray &page, const RowLayout &row, const FieldInfo &fiel
     const int countAtRow = row.nullMaskStart - 2;
     for (size_t i = size_t(index) + 1; i < row.variableOffsets.size(); ++i)
         putU16(page, countAtRow - 2 - 2 * int(i), row.variableOffsets[i] + delta);
-    setPresent(page, row, field.rowColumnNumber, value.present);
+    setPresent(page, row, field.nullBit, value.present);
     return success();
 }
 
@@ -310,10 +311,10 @@ Status rewriteText(QByteArray &page, const RowLayout &row, const FieldInfo &fiel
 Status rewriteField(QByteArray &page, const PageFormat &format, const RowLayout &row, const FieldInfo &field,
                     const StoredValue &value)
 {
-    if (field.rowColumnNumber < 0 || field.rowColumnNumber >= row.columnCount)
+    if (field.nullBit < 0 || field.nullBit >= row.columnCount)
         return failure(QStringLiteral("这条记录没有存放这个字段, 不能就地修改"));
     if (field.storageType == TypeBool) {
-        setPresent(page, row, field.rowColumnNumber, value.present);
+        setPresent(page, row, field.nullBit, value.present);
         return success();
     }
     if (field.fixed)

@@ -16,14 +16,15 @@ enum class FieldKind { Integer, Single, Double, Currency, DateTime, YesNo, Text,
 struct FieldInfo {
     QString name;
     FieldKind kind = FieldKind::Other;
-    int storageType = 0;     // the file's column type code
-    int size = 0;            // declared size in bytes
-    bool fixed = false;      // kept in the row's fixed part
-    int rowColumnNumber = 0; // bit of the null mask (deleted columns counted)
-    int fixedOffset = 0;     // offset in the fixed part
-    int variableIndex = 0;   // index among the row's variable fields
-    bool indexed = false;    // part of an index: changes would need the index too
-    bool required = false;   // NULL not allowed
+    int storageType = 0;   // the file's column type code
+    int size = 0;          // declared size in bytes
+    bool fixed = false;    // kept in the row's fixed part
+    int nullBit = 0;       // bit of the null mask: the column number, deleted columns counted
+    int fixedOffset = 0;   // offset in the fixed part
+    int variableIndex = 0; // index among the row's variable fields
+    bool indexed = false;  // part of an index: changes would need the index too
+    bool required = false; // NULL not allowed
+    QString declaredType;  // SQLite files: the type the column was declared with
 };
 
 // Where a row is stored in an Access file.
@@ -52,6 +53,10 @@ struct TableData {
     std::vector<qint64> rowIds;   // SQLite files only
     int rows = 0;
     quint32 definitionPage = 0; // Access files: the page of the table definition
+    // Why no value of this table may be changed (empty: changes are allowed),
+    // e.g. an index whose columns could not be read.
+    QString writeRefusal;
+    QString sourcePath; // the file the rows were read from
 
     int fieldCount() const { return int(fields.size()); }
     bool isNull(int row, int field) const { return columns[size_t(field)].nulls[size_t(row)] != 0; }

@@ -4,6 +4,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 namespace orvo::dbbrowser::test {
 namespace {
@@ -168,13 +171,105 @@ TEST_F(BrowserWindowTest, ClosingEmptiesEverythingAndTheLayoutFollowsTheSize)
     EXPECT_EQ(control<QWidget>(window, "编辑框_记录修改")->geometry(), QRect(259, 366, 404, 118));
 }
 
+void makeNotes(const QString &path)
+{
+    QProcess::execute(QStringLiteral("sqlite3"),
+                      {path, QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                                            "INSERT INTO notes (body) VALUES ('first'), ('second');")});
+}
+
+// After another file is opened, the panel still shows the first file's
+// record: "修  改" stays disabled, and nothing is written into either file,
+// until a record of the new file's table is shown; then the change goes into
+// the new file only.
+TEST(BrowserWindowFiles, AChangeGoesOnlyIntoTheFileThePanelShows)
+{
+    const struct {
+        const char *first, *second;
+        int field;
+    } cases[] = {{"first.mdb", "second.mdb", 4}, {"first.db", "second.db", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        orvo::test::ScratchRunDirectory dir;
+        const QString first = dir.file(QString::fromLatin1(c.first));
+        const QString second = dir.file(QString::fromLatin1(c.second));
+        for (const QString &path : {first, second}) {
+            if (path.endsWith(QStringLiteral(".db")))
+                makeNotes(path);
+            else
+                QFile::copy(fixture(QStringLiteral("gen_small.mdb")), path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
+        DatabaseBrowserWindow window;
+        auto *tree = control<QTreeWidget>(window, "树型框_表显示");
+        auto *panel = control<QTreeWidget>(window, "列表框_记录显示");
+        auto *modify = control<QPushButton>(window, "按钮_修改记录");
+        auto *edit = control<QPlainTextEdit>(window, "编辑框_记录修改");
+        auto showLastRecordField = [&] {
+            QSignalSpy shown(&window, &DatabaseBrowserWindow::tableShown);
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            ASSERT_TRUE(shown.wait(20000));
+            control<QPushButton>(window, "按钮_记录_尾记录")->click();
+            panel->setCurrentItem(panel->topLevelItem(c.field));
+        };
+        window.openDatabase(first);
+        showLastRecordField();
+        ASSERT_TRUE(modify->isEnabled());
+        const QByteArray firstBefore = orvo::test::readBytes(first);
+        const QByteArray secondBefore = orvo::test::readBytes(second);
+
+        window.openDatabase(second);
+        EXPECT_FALSE(modify->isEnabled());
+        EXPECT_FALSE(edit->isEnabled());
+        edit->setPlainText(QStringLiteral("777"));
+        modify->click();
+        panel->setCurrentItem(panel->topLevelItem(c.field - 1));
+        control<QPushButton>(window, "按钮_记录_首记录")->click();
+        EXPECT_FALSE(modify->isEnabled()) << "the panel still shows the first file's record";
+        EXPECT_TRUE(orvo::test::readBytes(first) == firstBefore);
+        EXPECT_TRUE(orvo::test::readBytes(second) == secondBefore);
+
+        showLastRecordField();
+        ASSERT_TRUE(modify->isEnabled());
+        edit->setPlainText(QStringLiteral("777"));
+        modify->click();
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_TRUE(orvo::test::readBytes(first) == firstBefore);
+        EXPECT_FALSE(orvo::test::readBytes(second) == secondBefore);
+        EXPECT_EQ(panel->topLevelItem(c.field)->text(1), QStringLiteral("777"));
+    }
+}
+
+// A reading thread stuck in a library cannot be stopped: closing the window
+// must not wait for it. The file is replaced by a pipe with no writer after
+// its tables are listed, so the read blocks in opening it until the test
+// writes to the pipe.
+TEST(BrowserWindowClose, ClosingDoesNotWaitForAReadThatHangs)
+{
+    orvo::test::ScratchRunDirectory dir;
+    const QString path = scratchCopy(dir.path(), QStringLiteral("gen_small.mdb"));
+    auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
+    auto *window = new DatabaseBrowserWindow;
+    window->openDatabase(path);
+    auto *tree = control<QTreeWidget>(*window, "树型框_表显示");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    ASSERT_TRUE(window->isLoading());
+    delete window; // returns at once
+    // Lets the read go on and end: the pipe gives an empty file.
+    QFile pipe(path);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+    pipe.close();
+}
+
 TEST(BrowserWindowSqlite, OpensAndChangesASqliteFile)
 {
     orvo::test::ScratchRunDirectory dir;
     const QString path = dir.file(QStringLiteral("notes.db"));
-    QProcess::execute(QStringLiteral("sqlite3"),
-                      {path, QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                                            "INSERT INTO notes (body) VALUES ('first'), ('second');")});
+    makeNotes(path);
     auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
     DatabaseBrowserWindow window;
     window.openDatabase(path);

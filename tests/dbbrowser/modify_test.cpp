@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <map>
+
 namespace orvo::dbbrowser::test {
 namespace {
 
@@ -92,12 +94,72 @@ TEST_F(ModifyTest, ValuesAreRewrittenInPlaceOrRefused)
         {"testV1997.mdb", "Table1", 1, "A", QStringLiteral("x"), refused},
         {"testV1997.mdb", "Table1", 1, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
         {"testV2010.accdb", "Table1", 0, "D", QStringLiteral("9"), QStringLiteral("9")},
+        // Tables whose column numberings differ (libmdb's col_num against
+        // row_col_num): the null-mask bit is the field's own, never its
+        // neighbour's.
+        {"testV2000.mdb", "Table1", 0, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
+        {"testV2000.mdb", "Table1", 1, "I", QStringLiteral("TRUE"), QStringLiteral("TRUE")},
+        {"testV2000.mdb", "Table1", 0, "H", QString(), NullMark},
+        {"testV2000.mdb", "Table1", 1, "E", QStringLiteral("5"), QStringLiteral("5")},
+        {"testV2010.accdb", "Table1", 1, "I", QStringLiteral("FALSE"), QStringLiteral("FALSE")},
+        {"indexTestV2000.mdb", "Table1", 0, "otherfk1", QString(), NullMark},
         // A page that holds deleted rows keeps them deleted.
         {"delTestV2000.mdb", "Table", 1, "b", QStringLiteral("q"), QStringLiteral("q")},
         {"delTestV2000.mdb", "Table", 0, "a", QStringLiteral("zz"), refused},
     };
     for (const Change &change : changes)
         apply(change);
+}
+
+// Every row of the table, written with a value each field's kind accepts:
+// the reasons given, by how often each was given.
+std::map<QString, int> refusalsOverTable(const QString &path, const QString &tableName)
+{
+    Result<TableData> data = accessModule()->readTable(path, tableName);
+    EXPECT_TRUE(data.ok());
+    std::map<QString, int> reasons;
+    if (!data)
+        return reasons;
+    AccessWriter writer;
+    for (int row = 0; row < data->rows; ++row)
+        for (int field = 0; field < data->fieldCount(); ++field) {
+            const FieldKind kind = data->fields[size_t(field)].kind;
+            const QString text = kind == FieldKind::YesNo  ? QStringLiteral("TRUE")
+                                 : kind == FieldKind::Text ? QStringLiteral("x")
+                                                           : QStringLiteral("1");
+            const Status written = writer.write(path, data.value(), row, field, text);
+            ++reasons[written ? QString() : written.error()];
+        }
+    return reasons;
+}
+
+TEST_F(ModifyTest, RefusalsNameTheirReason)
+{
+    const struct {
+        const char *file, *table;
+        QString reason; // given for at least one cell
+        bool only;      // and for every cell
+    } cases[] = {
+        // libmdb cannot read which columns these indexes cover.
+        {"delColTestV2000.mdb", "Table1",
+         QStringLiteral("无法读出索引“id2”包含哪些字段, 修改这个表可能破坏索引"), true},
+        {"testIndexPropertiesV2000.mdb", "TableIgnoreNulls2",
+         QStringLiteral("无法读出索引“DataIndex”包含哪些字段, 修改这个表可能破坏索引"), true},
+        // Rows that did not fit their page any more live on another one.
+        {"overflowTestV2000.mdb", "Table1", QStringLiteral("记录存放在另一页, 不能就地修改"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = scratchCopy(dir.path(), QString::fromLatin1(c.file));
+        const QByteArray before = orvo::test::readBytes(path);
+        const std::map<QString, int> reasons = refusalsOverTable(path, QString::fromLatin1(c.table));
+        EXPECT_EQ(reasons.count(c.reason), 1u);
+        EXPECT_EQ(reasons.count(QStringLiteral("记录已被删除")), 0u) << "live rows are not deleted ones";
+        if (c.only) {
+            EXPECT_EQ(reasons.size(), 1u);
+            EXPECT_TRUE(orvo::test::readBytes(path) == before);
+        }
+    }
 }
 
 TEST_F(ModifyTest, IndexedFieldsReadOnlyFilesAndOpenFilesAreRefused)
@@ -108,8 +170,9 @@ TEST_F(ModifyTest, IndexedFieldsReadOnlyFilesAndOpenFilesAreRefused)
     AccessWriter writer;
     const QByteArray before = orvo::test::readBytes(path);
     for (int field = 0; field < data->fieldCount(); ++field) {
-        if (data->fields[size_t(field)].indexed)
+        if (data->fields[size_t(field)].indexed) {
             EXPECT_FALSE(writer.write(path, data.value(), 0, field, QStringLiteral("1")).ok());
+        }
     }
 
     const int free = [&] {

@@ -93,5 +93,60 @@ TEST(Sqlite, WritesValuesAsParameters)
     EXPECT_FALSE(db->writeValue(path, people, 5, 1, QStringLiteral("x")).ok());
 }
 
+// A text that is no value of the column's declared type is refused (SQLite
+// would store it as text and the browser would show 0); numbers are stored as
+// numbers; columns declared for text or for nothing take any text.
+TEST(Sqlite, ValuesMustConvertToTheDeclaredType)
+{
+    orvo::test::ScratchRunDirectory dir;
+    const QString path = dir.file(QStringLiteral("typed.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("typed"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (n INTEGER, r REAL, d DECIMAL(10,2), s VARCHAR(9), "
+                                          "b BLOB, u)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1, 1.5, 2.5, 'a', NULL, 'u')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("typed"));
+    DatabaseAccess *db = sqliteModule();
+    ASSERT_TRUE(db);
+    const struct {
+        int field;
+        QString text;
+        QString shown; // null: refused
+    } writes[] = {
+        {0, QStringLiteral("abc"), QString()},
+        {0, QStringLiteral("1.5"), QString()},
+        {0, QStringLiteral(" 42 "), QStringLiteral("42")},
+        {1, QStringLiteral("abc"), QString()},
+        {1, QStringLiteral("2.25"), QStringLiteral("2.25000000")},
+        {1, QStringLiteral("7"), QStringLiteral("7.00000000")},
+        {2, QStringLiteral("ten"), QString()},
+        {2, QStringLiteral("3.75"), QStringLiteral("3.75")},
+        {3, QStringLiteral("123"), QStringLiteral("123")},
+        {5, QStringLiteral("anything"), QStringLiteral("anything")},
+        {5, QStringLiteral("12"), QStringLiteral("12")},
+        {0, QString(), QString()}, // NULL is no conversion: stored
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.text.toStdString());
+        TableData table = db->readTable(path, QStringLiteral("t")).value();
+        const QByteArray before = orvo::test::readBytes(path);
+        const Status written = db->writeValue(path, table, 0, w.field, w.text);
+        const TableData again = db->readTable(path, QStringLiteral("t")).value();
+        if (w.shown.isNull() && !w.text.isEmpty()) {
+            EXPECT_FALSE(written.ok());
+            EXPECT_TRUE(orvo::test::readBytes(path) == before);
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        EXPECT_EQ(valueText(again, 0, w.field), w.shown);
+        EXPECT_EQ(valueText(table, 0, w.field), w.shown);
+    }
+}
+
 } // namespace
 } // namespace orvo::dbbrowser::test

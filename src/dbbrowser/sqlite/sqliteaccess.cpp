@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace orvo::dbbrowser {
 namespace {
 
@@ -109,6 +111,41 @@ void store(ColumnValues &column, FieldKind kind, size_t row, const QVariant &val
         column.texts[row] = value.isNull() ? QString() : value.toString();
 }
 
+// The value to store for the user's text, by the affinity SQLite gives the
+// column's declared type: a column declared as a number takes only a number
+// (SQLite would keep any other text as text, and it would read back as 0).
+// Columns declared for text, BLOB or nothing take the text as it is.
+Result<QVariant> boundValue(const FieldInfo &field, const QString &text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const QString type = field.declaredType.toUpper();
+    const bool integer = type.contains(QStringLiteral("INT"));
+    const bool textual = type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("CLOB")) ||
+                         type.contains(QStringLiteral("TEXT"));
+    const bool real = type.contains(QStringLiteral("REAL")) || type.contains(QStringLiteral("FLOA")) ||
+                      type.contains(QStringLiteral("DOUB"));
+    const bool numeric = type.contains(QStringLiteral("NUM")) || type.contains(QStringLiteral("DEC"));
+    bool ok = false;
+    if (integer) {
+        const qlonglong value = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return failure(QStringLiteral("字段“%1”的类型是 %2, “%3”不是整数")
+                               .arg(field.name, field.declaredType, text));
+        return QVariant(value);
+    }
+    if (textual || (!real && !numeric))
+        return QVariant(text);
+    const qlonglong whole = text.trimmed().toLongLong(&ok);
+    if (ok && numeric)
+        return QVariant(whole);
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return failure(
+            QStringLiteral("字段“%1”的类型是 %2, “%3”不是数字").arg(field.name, field.declaredType, text));
+    return QVariant(value);
+}
+
 class SqliteAccess : public QObject, public DatabaseAccess {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID OrvoDatabaseAccess_iid)
@@ -150,6 +187,11 @@ public:
         if (row < 0 || row >= table.rows || field < 0 || field >= table.fieldCount() ||
             size_t(row) >= table.rowIds.size())
             return failure(QStringLiteral("这个表的记录不能单独修改"));
+        if (!table.sourcePath.isEmpty() && table.sourcePath != path)
+            return failure(QStringLiteral("这个表不是从 %1 读出的").arg(path));
+        const Result<QVariant> value = boundValue(table.fields[size_t(field)], text);
+        if (!value)
+            return failure(value.error());
         Connection connection(path);
         if (!connection.open())
             return failure(QStringLiteral("无法打开数据库文件 %1").arg(path));
@@ -157,7 +199,7 @@ public:
         QSqlQuery update(connection.db());
         update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                            .arg(quoted(table.tableName), quoted(info.name)));
-        update.addBindValue(text.isEmpty() ? QVariant() : QVariant(text));
+        update.addBindValue(*value);
         update.addBindValue(table.rowIds[size_t(row)]);
         if (!update.exec())
             return failure(update.lastError().text());
@@ -179,6 +221,7 @@ private:
     {
         TableData data;
         data.tableName = tableName;
+        data.sourcePath = connection.db().databaseName();
         const int first = withRowIds ? 1 : 0;
         const QSqlRecord record = query.record();
         const int fields = record.count() - first;
@@ -190,12 +233,13 @@ private:
                 values[size_t(i)].push_back(query.value(first + i));
             ++data.rows;
         }
-        const std::vector<FieldKind> declared = declaredKinds(connection, tableName, fields);
+        const QStringList declaredTypes = declaredTypesOf(connection, tableName, fields);
         data.columns.resize(size_t(fields));
         for (int i = 0; i < fields; ++i) {
             FieldInfo field;
             field.name = record.fieldName(first + i);
-            field.kind = kindOfValues(declared[size_t(i)], values[size_t(i)]);
+            field.declaredType = declaredTypes[i];
+            field.kind = kindOfValues(kindOfDeclared(field.declaredType), values[size_t(i)]);
             for (const QVariant &value : values[size_t(i)])
                 keep(data.columns[size_t(i)], field.kind, value);
             data.fields.push_back(field);
@@ -203,15 +247,16 @@ private:
         return data;
     }
 
-    static std::vector<FieldKind> declaredKinds(Connection &connection, const QString &tableName, int fields)
+    static QStringList declaredTypesOf(Connection &connection, const QString &tableName, int fields)
     {
-        std::vector<FieldKind> kinds(size_t(std::max(fields, 0)), FieldKind::Text);
+        QStringList types;
         QSqlQuery info(connection.db());
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(tableName))))
-            return kinds;
-        for (size_t i = 0; info.next() && i < kinds.size(); ++i)
-            kinds[i] = kindOfDeclared(info.value(2).toString());
-        return kinds;
+        if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(tableName))))
+            while (info.next() && types.size() < fields)
+                types << info.value(2).toString();
+        while (types.size() < fields)
+            types << QString();
+        return types;
     }
 };
 
