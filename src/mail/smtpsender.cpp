@@ -30,10 +30,23 @@ struct Reply {
     }
 };
 
-// A recipient in any script, for a server that takes SMTPUTF8: the same
-// characters as an ASCII address are kept out, and so is every control and
-// line-breaking character, so that nothing but the one address reaches the
-// command.
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+QStringList splitRecipients(const QString &recipients)
+{
+    QStringList addresses;
+    for (const QString &piece : recipients.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        if (!piece.trimmed().isEmpty())
+            addresses << parseNamedAddress(piece).address;
+    }
+    return addresses;
+}
+
+} // namespace
+
 bool isUsableInternationalAddress(const QString &address)
 {
     if (address.isEmpty() || address.size() > 254)
@@ -53,23 +66,6 @@ bool isUsableInternationalAddress(const QString &address)
     const QByteArray utf8 = address.toUtf8();
     return address.contains(QLatin1Char('@')) && utf8.size() <= 254 && QString::fromUtf8(utf8) == address;
 }
-
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-QStringList splitRecipients(const QString &recipients)
-{
-    QStringList addresses;
-    for (const QString &piece : recipients.split(QRegularExpression(QStringLiteral("[,;]")))) {
-        if (!piece.trimmed().isEmpty())
-            addresses << parseNamedAddress(piece).address;
-    }
-    return addresses;
-}
-
-} // namespace
 
 struct SmtpSender::Session {
     Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)

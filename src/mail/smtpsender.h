@@ -14,6 +14,12 @@ namespace orvo::mail {
 
 class MailThread;
 
+// A recipient in any script, for a server that takes SMTPUTF8: the
+// characters kept out of an ASCII address are kept out here too, and so is
+// every control, blank and line-breaking character, so that nothing but the
+// one address reaches the command.
+bool isUsableInternationalAddress(const QString &address);
+
 // The SMTP client (RFC 5321) of the process, with its one attachment list.
 //
 // Calls block the calling worker thread (each wait for data bounded by the

@@ -23,7 +23,8 @@ QString recipientRefusal(const QString &element)
     // with the reason.
     const bool ascii =
         std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!address.contains(QLatin1Char('@')) || (ascii && !mail::isUsableAddress(address)))
+    if (!address.contains(QLatin1Char('@')) ||
+        !(ascii ? mail::isUsableAddress(address) : mail::isUsableInternationalAddress(address)))
         return QStringLiteral("收件人地址无效");
     return {};
 }
