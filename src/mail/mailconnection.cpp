@@ -40,6 +40,8 @@ void MailConnection::ProgressDeadline::progressed(qint64 bytes)
 
 int MailConnection::ProgressDeadline::slice(int sliceMs) const
 {
+    if (m_timer.isForever())
+        return sliceMs;
     return int(std::clamp<qint64>(m_timer.remainingTime(), 0, sliceMs));
 }
 
