@@ -22,8 +22,8 @@ bool isUsableInternationalAddress(const QString &address);
 
 // The SMTP client (RFC 5321) of the process, with its one attachment list.
 //
-// Calls block the calling worker thread (each wait for data bounded by the
-// time-out given to connect); never call them from the UI thread. Any thread
+// Calls block the calling worker thread (each reply, all its lines, bounded by
+// the time-out given to connect); never call them from the UI thread. Any thread
 // may call; calls run one after another on the client's own thread.
 //
 // connect logs in once (EHLO, STARTTLS when offered, AUTH PLAIN or LOGIN when
