@@ -378,8 +378,10 @@ Status SmtpSender::send(const QString &subject, const QString &body, const QStri
 {
     const QStringList files = attachments();
     Status result = success();
+    // Cleared here, not on the client's thread: a cancel that comes while the
+    // job waits for its turn still ends it.
+    m_cancel = false;
     m_thread->run([&] {
-        m_cancel = false;
         m_mayHaveArrived = false;
         m_finalFailure = false;
         m_refusalCode = 0;
