@@ -175,7 +175,8 @@ TEST_F(MailSenderWindowTest, AFailedSaveIsReported)
             std::find_if(dialogs->shown.begin(), dialogs->shown.end(),
                          [](const ScriptedDialogs::Shown &shown) { return shown.kind == "warn"; });
         ASSERT_NE(warned, dialogs->shown.end()) << c.name;
-        EXPECT_TRUE(warned->text.startsWith(QString::fromUtf8(c.text))) << c.name << ": " << warned->text.toStdString();
+        EXPECT_TRUE(warned->text.startsWith(QString::fromUtf8(c.text)))
+            << c.name << ": " << warned->text.toStdString();
         EXPECT_EQ(warned->title, QStringLiteral("保存失败")) << c.name;
     }
 }
