@@ -24,6 +24,27 @@ QString tlsErrorText(const StreamSocket &socket)
 
 } // namespace
 
+MailConnection::ProgressDeadline::ProgressDeadline(int timeoutMs, qint64 bytesPerSecond)
+    : m_timer(timeoutMs), m_timeoutMs(timeoutMs), m_bytesPerSecond(bytesPerSecond)
+{
+}
+
+void MailConnection::ProgressDeadline::progressed(qint64 bytes)
+{
+    if (m_bytesPerSecond <= 0 || bytes <= 0 || m_timer.isForever())
+        return;
+    // Capped at the time-out: a burst never buys a long silence afterwards.
+    const qint64 earned = std::min<qint64>(bytes, m_timeoutMs * m_bytesPerSecond) * 1000 / m_bytesPerSecond;
+    m_timer.setRemainingTime(std::min<qint64>(m_timer.remainingTime() + earned, m_timeoutMs));
+}
+
+int MailConnection::ProgressDeadline::slice(int sliceMs) const
+{
+    if (m_timer.isForever())
+        return sliceMs;
+    return int(std::clamp<qint64>(m_timer.remainingTime(), 0, sliceMs));
+}
+
 MailConnection::MailConnection(MailSecurity security, const std::atomic<bool> *cancel)
     : m_security(std::move(security)), m_cancel(cancel)
 {
@@ -144,32 +165,33 @@ Status MailConnection::write(const QByteArray &bytes, int timeoutMs)
         return fail(QStringLiteral("与服务器的连接已断开"));
     if (m_socket->write(bytes) != bytes.size())
         return fail(QStringLiteral("发送数据失败: %1").arg(m_socket->errorString()));
-    QDeadlineTimer deadline(timeoutMs);
-    qint64 queued = m_socket->bytesToWrite();
-    while (queued > MaxQueuedWrite) {
-        if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
-            return *stop;
-        m_socket->waitForBytesWritten(WaitSliceMs);
-        if (!isOpen())
-            return fail(QStringLiteral("发送数据时连接被服务器关闭"));
-        const qint64 now = m_socket->bytesToWrite();
-        if (now < queued)
-            deadline.setRemainingTime(timeoutMs);
-        queued = now;
-    }
-    return success();
+    return drainTo(MaxQueuedWrite, timeoutMs);
 }
 
 Status MailConnection::flush(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (isOpen() && m_socket->bytesToWrite() > 0) {
-        if (auto stop = stopWaiting(deadline, QStringLiteral("发送数据超时")))
-            return *stop;
-        m_socket->waitForBytesWritten(WaitSliceMs);
-    }
+    if (Status drained = drainTo(0, timeoutMs); !drained.ok())
+        return drained;
     if (!isOpen())
         return fail(QStringLiteral("与服务器的连接已断开"));
+    return success();
+}
+
+Status MailConnection::drainTo(qint64 queuedAtMost, int timeoutMs)
+{
+    ProgressDeadline deadline(timeoutMs);
+    qint64 queued = isOpen() ? m_socket->bytesToWrite() : 0;
+    while (queued > queuedAtMost) {
+        if (auto stop = stopWaiting(deadline.timer(), QStringLiteral("发送数据超时")))
+            return *stop;
+        m_socket->waitForBytesWritten(deadline.slice(WaitSliceMs));
+        if (!isOpen())
+            return fail(QStringLiteral("发送数据时连接被服务器关闭"));
+        const qint64 now = m_socket->bytesToWrite();
+        if (now < queued)
+            deadline.progressed(queued - now);
+        queued = now;
+    }
     return success();
 }
 
@@ -181,26 +203,35 @@ void MailConnection::compactBuffer()
     }
 }
 
-Status MailConnection::waitForData(int timeoutMs)
+Status MailConnection::waitForData(ProgressDeadline &deadline)
 {
     if (!m_socket)
         return fail(QStringLiteral("与服务器的连接已断开"));
-    QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (m_socket->bytesAvailable() > 0) {
             compactBuffer();
-            m_buffer.append(m_socket->read(ReadChunk));
+            const QByteArray received = m_socket->read(ReadChunk);
+            m_buffer.append(received);
+            deadline.progressed(received.size());
             return success();
         }
         if (m_socket->state() != StreamSocket::State::Connected)
             return fail(QStringLiteral("连接被服务器关闭"));
-        if (auto stop = stopWaiting(deadline, QStringLiteral("等待服务器响应超时")))
+        if (auto stop = stopWaiting(deadline.timer(), QStringLiteral("等待服务器响应超时")))
             return *stop;
-        m_socket->waitForReadyRead(int(std::min<qint64>(WaitSliceMs, deadline.remainingTime())));
+        m_socket->waitForReadyRead(deadline.slice(WaitSliceMs));
     }
 }
 
 Result<QByteArray> MailConnection::readLine(int timeoutMs)
+{
+    // The whole line within the time-out: bytes that trickle in do not buy
+    // more time, a line is short.
+    ProgressDeadline deadline(timeoutMs, 0);
+    return readLine(deadline);
+}
+
+Result<QByteArray> MailConnection::readLine(ProgressDeadline &deadline)
 {
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', m_readPos);
@@ -213,7 +244,7 @@ Result<QByteArray> MailConnection::readLine(int timeoutMs)
         }
         if (m_buffer.size() - m_readPos > MaxLineLength)
             return Error{fail(QStringLiteral("服务器回复的行过长")).error()};
-        Status more = waitForData(timeoutMs);
+        Status more = waitForData(deadline);
         if (!more.ok())
             return Error{more.error()};
     }
@@ -221,6 +252,7 @@ Result<QByteArray> MailConnection::readLine(int timeoutMs)
 
 Status MailConnection::readDotTerminated(int timeoutMs, const Sink &sink)
 {
+    ProgressDeadline deadline(timeoutMs);
     DotUnstuffer unstuffer;
     QByteArray piece;
     for (;;) {
@@ -234,7 +266,7 @@ Status MailConnection::readDotTerminated(int timeoutMs, const Sink &sink)
         }
         if (unstuffer.finished())
             return success();
-        Status more = waitForData(timeoutMs);
+        Status more = waitForData(deadline);
         if (!more.ok())
             return more;
     }

@@ -19,14 +19,35 @@ class StreamSocket;
 namespace orvo::mail {
 
 // One blocking connection to a mail server over the network module's socket: lines out, lines
-// and dot-terminated blocks in. Every wait for data is bounded by the time-out
-// given to the call and ends early when the cancel flag goes up. Used only on
+// and dot-terminated blocks in. Every exchange has an overall deadline: a line
+// must arrive whole within the time-out given to the call; a block or a write
+// starts with the time-out and earns more only by moving at least
+// MinimumBytesPerSecond, so a peer that trickles a byte now and then cannot
+// hold the connection for ever. Waits end early when the cancel flag goes up. Used only on
 // the thread that opened it. Any failure other than a server's refusal leaves
 // the connection closed, since the reply stream can no longer be trusted.
 class MailConnection {
 public:
     // A status or reply line longer than this is treated as garbage.
     static constexpr qsizetype MaxLineLength = 8192;
+    // The slowest transfer a block or a write is allowed to go on at.
+    static constexpr qint64 MinimumBytesPerSecond = 1024;
+
+    // A deadline that data moving at bytesPerSecond or faster keeps from
+    // expiring; it never lies further ahead than the time-out.
+    class ProgressDeadline {
+    public:
+        explicit ProgressDeadline(int timeoutMs, qint64 bytesPerSecond = MinimumBytesPerSecond);
+        void progressed(qint64 bytes);
+        const QDeadlineTimer &timer() const { return m_timer; }
+        // The next wait: at most sliceMs, never past the deadline.
+        int slice(int sliceMs) const;
+
+    private:
+        QDeadlineTimer m_timer;
+        qint64 m_timeoutMs;
+        qint64 m_bytesPerSecond;
+    };
 
     MailConnection(MailSecurity security, const std::atomic<bool> *cancel);
     ~MailConnection();
@@ -52,8 +73,10 @@ public:
     // Waits until everything written has left.
     Status flush(int timeoutMs);
 
-    // One line without its line end.
+    // One line without its line end, arrived whole within the time-out.
     Result<QByteArray> readLine(int timeoutMs);
+    // One line within a deadline shared by several lines (a multi-line reply).
+    Result<QByteArray> readLine(ProgressDeadline &deadline);
     // The data of a multi-line reply up to its terminating dot line, unstuffed,
     // handed to sink piece by piece. A failing sink closes the connection.
     using Sink = std::function<Status(const QByteArray &piece)>;
@@ -64,7 +87,8 @@ private:
     std::optional<Status> stopWaiting(const QDeadlineTimer &deadline, const QString &timeoutText);
     Status waitForEncryption(const QDeadlineTimer &deadline);
     Status fail(const QString &message);
-    Status waitForData(int timeoutMs);
+    Status waitForData(ProgressDeadline &deadline);
+    Status drainTo(qint64 queuedAtMost, int timeoutMs);
     void compactBuffer();
 
     MailSecurity m_security;

@@ -61,7 +61,7 @@ QByteArray headers(const OutgoingMail &mail)
     out += addressHeader("From", mail.fromName, mail.fromAddress);
     QByteArray to = "To: ";
     for (qsizetype i = 0; i < mail.to.size(); ++i)
-        to += (i == 0 ? "" : ",\r\n ") + mail.to[i].toLatin1();
+        to += (i == 0 ? "" : ",\r\n ") + mail.to[i].toUtf8(); // beyond ASCII only with SMTPUTF8
     out += to + "\r\n";
     if (!mail.replyToAddress.isEmpty())
         out += addressHeader("Reply-To", mail.replyToName, mail.replyToAddress);

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <deque>
+#include <limits>
 #include <optional>
 
 namespace orvo::mail {
@@ -20,6 +21,9 @@ constexpr int PipelineWindow = 64;
 // A TOP reply larger than this is not kept (headers plus a few lines).
 constexpr qsizetype MaxTopReply = 4 << 20;
 constexpr qsizetype MaxListReply = 64 << 20;
+// One line of a LIST or UIDL reply: a number and a size, or a number and a
+// unique id of at most 70 characters. Anything longer is not such a line.
+constexpr qsizetype MaxListLine = 512;
 // More messages than any mailbox served over POP3 holds; a larger count is a
 // broken or hostile server, not a reason to allocate.
 constexpr int MaxMessages = 1000000;
@@ -59,21 +63,24 @@ QString fewerListed(int count)
     return QStringLiteral("服务器列出的邮件少于它报告的 %1 封").arg(count);
 }
 
-// The "number value" lines of a LIST or UIDL reply for numbers 1..count, in
-// reply order; anything else is skipped.
-template <typename Use> void forEachNumberedLine(const QByteArray &lines, int count, Use use)
+// The number and the value of one "number value" line of a LIST or UIDL
+// reply, when the number is one of 1..count.
+template <typename Use> void useNumberedLine(const QByteArray &line, int count, Use &use)
 {
-    for (const QByteArray &line : lines.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(' ');
-        const int number = fields.value(0).toInt();
-        if (number >= 1 && number <= count)
-            use(number, fields.value(1));
-    }
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    const int number = fields.value(0).toInt();
+    if (number >= 1 && number <= count)
+        use(number, fields.value(1));
 }
 
+// What a retrieved message may grow to. A listed size is the server's word:
+// one near the top of the range must not overflow into a negative limit.
 qint64 retrLimit(qint64 listedSize)
 {
-    return listedSize + listedSize / RetrMarginDivisor + RetrFixedMargin;
+    constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+    const qint64 size = std::max<qint64>(listedSize, 0);
+    const qint64 margin = size / RetrMarginDivisor + RetrFixedMargin;
+    return size > Largest - margin ? Largest : size + margin;
 }
 
 } // namespace
@@ -300,6 +307,42 @@ struct Pop3Client::Session {
         return collect(MaxTopReply);
     }
 
+    // The lines of a LIST or UIDL reply handed to use as they arrive: only the
+    // values for 1..count are kept by the caller, every line is bounded and so
+    // is the number of lines, so a huge reply costs no more memory than the
+    // count the caller asked for.
+    template <typename Use> Status numberedLines(int count, Use use)
+    {
+        QByteArray line;
+        qsizetype total = 0;
+        qint64 lines = 0;
+        auto tooLong = [] { return Status(failure(QStringLiteral("服务器的回复过长"))); };
+        Status read = multiline([&](const QByteArray &piece) -> Status {
+            total += piece.size();
+            if (total > MaxListReply)
+                return tooLong();
+            qsizetype at = 0;
+            while (at < piece.size()) {
+                const qsizetype end = piece.indexOf('\n', at);
+                const qsizetype stop = end < 0 ? piece.size() : end;
+                if (line.size() + (stop - at) > MaxListLine)
+                    return failure(QStringLiteral("服务器回复的行过长"));
+                line.append(piece.constData() + at, stop - at);
+                if (end < 0)
+                    break;
+                if (++lines > MaxMessages)
+                    return tooLong();
+                useNumberedLine(line, count, use);
+                line.clear();
+                at = end + 1;
+            }
+            return success();
+        });
+        if (read.ok() && !line.isEmpty())
+            useNumberedLine(line, count, use);
+        return read;
+    }
+
     // A multi-line reply kept in memory up to limit. A longer reply ends the
     // session rather than being read on without end.
     Result<QByteArray> collect(qsizetype limit)
@@ -478,16 +521,15 @@ Result<QList<qint64>> Pop3Client::listSizes(int count)
         Result<QByteArray> reply = s.command("LIST");
         if (!reply)
             return Error{reply.error()};
-        Result<QByteArray> lines = s.collect(MaxListReply);
-        if (!lines)
-            return Error{lines.error()};
         // Grown with what the server lists, never sized by the count it claims.
         QList<qint64> sizes;
-        forEachNumberedLine(*lines, count, [&](int number, const QByteArray &size) {
+        Status read = s.numberedLines(count, [&](int number, const QByteArray &size) {
             if (number > sizes.size())
                 sizes.resize(number, 0);
-            sizes[number - 1] = size.toLongLong();
+            sizes[number - 1] = std::max<qint64>(size.toLongLong(), 0);
         });
+        if (!read.ok())
+            return Error{read.error()};
         if (sizes.size() < count)
             return Error{fewerListed(count)};
         if (s.messageCount < 0)
@@ -505,15 +547,14 @@ Result<QStringList> Pop3Client::uidl(int count)
         Result<QByteArray> reply = s.command("UIDL");
         if (!reply)
             return Error{reply.error()};
-        Result<QByteArray> lines = s.collect(MaxListReply);
-        if (!lines)
-            return Error{lines.error()};
         QStringList ids;
-        forEachNumberedLine(*lines, count, [&](int number, const QByteArray &id) {
+        Status read = s.numberedLines(count, [&](int number, const QByteArray &id) {
             if (number > ids.size())
                 ids.resize(number);
             ids[number - 1] = QString::fromLatin1(id);
         });
+        if (!read.ok())
+            return Error{read.error()};
         if (ids.size() < count)
             return Error{fewerListed(count)};
         return ids;

@@ -19,10 +19,11 @@ class MailThread;
 
 // The POP3 client (RFC 1939) that holds the one mailbox session of the process.
 //
-// Calls block the calling worker thread until the server has answered or a wait
-// for data has run past the time-out given to connect; never call them from the
-// UI thread. Any thread may call; calls run one after another on the client's
-// own thread, where the socket lives.
+// Calls block the calling worker thread until the server has answered or the
+// time-out given to connect has run out: a reply line must arrive whole within
+// it, a multi-line reply must keep moving at a minimum rate (a server that
+// trickles a byte now and then is cut off); never call them from the UI thread. Any thread may call; calls
+// run one after another on the client's own thread, where the socket lives.
 //
 // Log-in: USER/PASS, or AUTH PLAIN / LOGIN when CAPA lists SASL. Port 995 (or
 // MailSecurity::implicitTls) is encrypted from the start; otherwise STLS is used
@@ -77,7 +78,9 @@ public:
     Result<int> stat();
     // Size in bytes of messages 1..count; element i - 1 is message i. Gaps
     // the server does not list are 0; a reply that ends before count, or a
-    // count stat() would refuse, is an error.
+    // count stat() would refuse, is an error. The reply is read line by line
+    // and only the values for 1..count are kept; a line longer than any such
+    // line, or more lines than a mailbox holds, ends the session.
     Result<QList<qint64>> listSizes(int count);
     // Unique ids of messages 1..count, element i - 1 for message i, with the
     // same rules as listSizes.

@@ -30,6 +30,11 @@ struct Reply {
     }
 };
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 QStringList splitRecipients(const QString &recipients)
 {
     QStringList addresses;
@@ -42,6 +47,26 @@ QStringList splitRecipients(const QString &recipients)
 
 } // namespace
 
+bool isUsableInternationalAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 254)
+        return false;
+    static const QString forbidden = QStringLiteral("<>()[],;:\\\" ");
+    for (const QChar c : address) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
+            return false;
+        const QChar::Category category = c.category();
+        if (c.unicode() > 0x7f &&
+            (category == QChar::Other_Control || category == QChar::Other_Format ||
+             category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+             category == QChar::Separator_Space || category == QChar::Other_NotAssigned))
+            return false;
+    }
+    // A lone surrogate would not survive the way to UTF-8.
+    const QByteArray utf8 = address.toUtf8();
+    return address.contains(QLatin1Char('@')) && utf8.size() <= 254 && QString::fromUtf8(utf8) == address;
+}
+
 struct SmtpSender::Session {
     Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)
         : connection(security, cancel), timeoutMs(timeout)
@@ -51,12 +76,15 @@ struct SmtpSender::Session {
     MailConnection connection;
     int timeoutMs;
     QList<QByteArray> extensions;
+    int refusalCode = 0; // of the last reply outside the expected class
 
+    // A reply, all its lines within the one time-out.
     Result<Reply> reply()
     {
         Reply result;
+        MailConnection::ProgressDeadline deadline(timeoutMs, 0);
         for (int count = 0;; ++count) {
-            Result<QByteArray> line = connection.readLine(timeoutMs);
+            Result<QByteArray> line = connection.readLine(deadline);
             if (!line)
                 return Error{line.error()};
             bool ok = false;
@@ -83,10 +111,12 @@ struct SmtpSender::Session {
         if (!written.ok())
             return Error{written.error()};
         Result<Reply> answer = reply();
-        if (answer && answer->code / 100 != expectedClass)
+        if (answer && answer->code / 100 != expectedClass) {
+            refusalCode = answer->code;
+            if (answer->code == 421)
+                connection.close();
             return Error{QStringLiteral("服务器拒绝: %1").arg(answer->text())};
-        if (answer && answer->code == 421)
-            connection.close();
+        }
         return answer;
     }
 
@@ -204,27 +234,39 @@ Status SmtpSender::login(const Account &account)
     if (Status opened = s.connection.open(account.server, account.port, implicitTls, account.timeoutMs);
         !opened.ok())
         return opened;
+    // Whether a failure here is worth another try is told by its reply code:
+    // 4xx is temporary, 5xx is not, nor is a certificate or the password rule.
+    auto refusedWith = [&](const Status &status) {
+        m_refusalCode = s.refusalCode;
+        return status;
+    };
+    auto finalFailure = [&](const Status &status) {
+        m_finalFailure = true;
+        return status;
+    };
     Result<Reply> greeting = s.reply();
     if (!greeting)
         return Error{greeting.error()};
-    if (greeting->code != 220)
+    if (greeting->code != 220) {
+        m_refusalCode = greeting->code;
         return failure(QStringLiteral("服务器拒绝: %1").arg(greeting->text()));
+    }
     if (Status hello = s.hello(); !hello.ok())
-        return hello;
+        return refusedWith(hello);
     if (!s.connection.isEncrypted() && s.hasExtension("STARTTLS")) {
         if (Result<Reply> ready = s.command("STARTTLS", 2); !ready)
-            return Error{ready.error()};
+            return refusedWith(Error{ready.error()});
         if (Status tls = s.connection.startTls(account.timeoutMs); !tls.ok())
-            return tls;
+            return finalFailure(tls);
         if (Status hello = s.hello(); !hello.ok())
-            return hello;
+            return refusedWith(hello);
     }
     // Without encryption nothing goes to a host outside loopback, neither the
     // password nor a mail, unless the user allowed plain text: a STARTTLS
     // stripped on the way is a failure, not a fallback.
     if (!s.connection.passwordAllowed())
-        return failure(
-            QStringLiteral("服务器 %1 不支持加密连接, 为保护密码和邮件已停止连接").arg(account.server));
+        return finalFailure(failure(
+            QStringLiteral("服务器 %1 不支持加密连接, 为保护密码和邮件已停止连接").arg(account.server)));
     const bool canAuth = s.offersAuth("PLAIN") || s.offersAuth("LOGIN");
     if (!account.user.isEmpty() && canAuth) {
         const QByteArray user = gbk::encode(account.user);
@@ -240,7 +282,7 @@ Status SmtpSender::login(const Account &account)
                 done = s.command(password.toBase64(), 2);
         }
         if (!done)
-            return failure(QStringLiteral("登录失败: %1").arg(done.error()));
+            return refusedWith(failure(QStringLiteral("登录失败: %1").arg(done.error())));
     }
     m_session = std::move(session);
     return success();
@@ -265,22 +307,37 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
                             const QString &recipients, const QString &sender, const QString &replyTo,
                             const QStringList &files)
 {
+    s.refusalCode = 0;
     const NamedAddress from = parseNamedAddress(sender);
     const NamedAddress reply = parseNamedAddress(replyTo);
     const QStringList to = splitRecipients(recipients);
+    // Every local refusal comes before the first command: trying again on
+    // another connection would not change it.
+    auto invalid = [this](const QString &error) {
+        m_finalFailure = true;
+        return failure(error);
+    };
     if (!isUsableAddress(from.address))
-        return failure(QStringLiteral("发件人地址无效: %1").arg(from.address));
+        return invalid(QStringLiteral("发件人地址无效: %1").arg(from.address));
     if (to.isEmpty())
-        return failure(QStringLiteral("没有收件人"));
+        return invalid(QStringLiteral("没有收件人"));
+    bool international = false;
     for (const QString &address : to) {
-        if (!isUsableAddress(address))
-            return failure(QStringLiteral("收件人地址无效: %1").arg(address));
+        if (isUsableAddress(address))
+            continue;
+        if (isAscii(address) || !isUsableInternationalAddress(address))
+            return invalid(QStringLiteral("收件人地址无效: %1").arg(address));
+        // Sent whole or not at all: a converted address would reach somebody else.
+        if (!s.hasExtension("SMTPUTF8"))
+            return invalid(QStringLiteral("收件人地址 %1 含有非 ASCII 字符, 邮件发送服务器不支持 SMTPUTF8")
+                               .arg(address));
+        international = true;
     }
     if (!reply.address.isEmpty() && !isUsableAddress(reply.address))
-        return failure(QStringLiteral("回复地址无效: %1").arg(reply.address));
+        return invalid(QStringLiteral("回复地址无效: %1").arg(reply.address));
     for (const QString &file : files) {
         if (!QFileInfo(file).isReadable())
-            return failure(QStringLiteral("无法读取附件: %1").arg(file));
+            return invalid(QStringLiteral("无法读取附件: %1").arg(file));
     }
 
     auto refused = [&](const QString &error) {
@@ -288,10 +345,11 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
             s.command("RSET", 2);
         return failure(error);
     };
-    if (Result<Reply> ok = s.command("MAIL FROM:<" + from.address.toLatin1() + ">", 2); !ok)
+    const QByteArray mailFrom = "MAIL FROM:<" + from.address.toLatin1() + ">";
+    if (Result<Reply> ok = s.command(international ? mailFrom + " SMTPUTF8" : mailFrom, 2); !ok)
         return refused(ok.error());
     for (const QString &address : to) {
-        if (Result<Reply> ok = s.command("RCPT TO:<" + address.toLatin1() + ">", 2); !ok)
+        if (Result<Reply> ok = s.command("RCPT TO:<" + address.toUtf8() + ">", 2); !ok)
             return refused(QStringLiteral("收件人 %1 被拒绝: %2").arg(address, ok.error()));
     }
     if (Result<Reply> ok = s.command("DATA", 3); !ok)
@@ -320,23 +378,39 @@ Status SmtpSender::send(const QString &subject, const QString &body, const QStri
 {
     const QStringList files = attachments();
     Status result = success();
+    // Cleared here, not on the client's thread: a cancel that comes while the
+    // job waits for its turn still ends it.
+    m_cancel = false;
     m_thread->run([&] {
-        m_cancel = false;
         m_mayHaveArrived = false;
+        m_finalFailure = false;
+        m_refusalCode = 0;
         if ((!m_session || !m_session->connection.isOpen()) && !m_account.server.isEmpty()) {
             m_session.reset();
             result = login(m_account);
         }
-        if (result.ok() && !m_session)
+        if (result.ok() && !m_session) {
+            m_finalFailure = true;
             result = failure(QStringLiteral("未连接到邮件发送服务器"));
-        if (result.ok())
+        }
+        if (result.ok()) {
             result = transmit(*m_session, subject, body, recipients, sender, replyTo, files);
-        if (m_session && !m_session->connection.isOpen())
+            m_refusalCode = m_session->refusalCode;
+        }
+        const bool connectionLost = !m_session || !m_session->connection.isOpen();
+        m_temporaryFailure = !result.ok() && !m_mayHaveArrived && !m_finalFailure && !m_cancel &&
+                             (m_refusalCode / 100 == 4 || (m_refusalCode == 0 && connectionLost));
+        if (connectionLost)
             m_session.reset();
     });
     if (!result.ok())
         remember(result.error());
     return result;
+}
+
+void SmtpSender::cancel()
+{
+    m_cancel = true;
 }
 
 void SmtpSender::quit()

@@ -14,10 +14,16 @@ namespace orvo::mail {
 
 class MailThread;
 
+// A recipient in any script, for a server that takes SMTPUTF8: the
+// characters kept out of an ASCII address are kept out here too, and so is
+// every control, blank and line-breaking character, so that nothing but the
+// one address reaches the command.
+bool isUsableInternationalAddress(const QString &address);
+
 // The SMTP client (RFC 5321) of the process, with its one attachment list.
 //
-// Calls block the calling worker thread (each wait for data bounded by the
-// time-out given to connect); never call them from the UI thread. Any thread
+// Calls block the calling worker thread (each reply, all its lines, bounded by
+// the time-out given to connect); never call them from the UI thread. Any thread
 // may call; calls run one after another on the client's own thread.
 //
 // connect logs in once (EHLO, STARTTLS when offered, AUTH PLAIN or LOGIN when
@@ -57,12 +63,18 @@ public:
     // Sends one mail. recipients: addresses separated by "," or ";". sender
     // and replyTo: "display name <address>", or a bare address. Subject and
     // display names go out as GBK labelled "gb2312". A recipient the server
-    // refuses fails the whole send (nothing is sent).
+    // refuses fails the whole send (nothing is sent). A recipient with
+    // characters beyond ASCII goes out whole with SMTPUTF8 when the server
+    // offers it; otherwise the send fails before any command.
     Status send(const QString &subject, const QString &body, const QString &recipients, const QString &sender,
                 const QString &replyTo);
 
     // Ends the connection with QUIT.
     void quit();
+
+    // Ends the exchange in progress at once (any thread): the send fails and
+    // the connection is dropped, so a mail cut short is not delivered.
+    void cancel();
 
     // The text of the last failure.
     QString errorText() const;
@@ -71,6 +83,12 @@ public:
     // the server: the whole mail had been handed over before the failure. A
     // send that failed earlier can be repeated without a double delivery.
     bool lastSendMayHaveArrived() const { return m_mayHaveArrived; }
+
+    // Whether the last send failed for a reason that another try on a new
+    // connection may not meet: a 4xx reply, or the connection lost, before
+    // any of the mail was handed over. Refusals (5xx), addresses and
+    // attachments refused here, certificates and cancels are final.
+    bool lastSendWasTemporary() const { return m_temporaryFailure; }
 
 private:
     struct Session;
@@ -93,7 +111,10 @@ private:
     MailSecurity m_security;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_mayHaveArrived{false};
-    mutable QMutex m_lock; // guards m_attachments and m_error
+    std::atomic<bool> m_temporaryFailure{false};
+    bool m_finalFailure = false; // used on m_thread only
+    int m_refusalCode = 0;       // used on m_thread only
+    mutable QMutex m_lock;       // guards m_attachments and m_error
     QStringList m_attachments;
     QString m_error;
 };

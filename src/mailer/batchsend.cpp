@@ -3,6 +3,8 @@
 #include "mail/headertext.h"
 #include "mail/smtpsender.h"
 
+#include <algorithm>
+
 namespace orvo::mailer {
 
 QStringList RecipientArray(const QString &recipientText)
@@ -17,7 +19,12 @@ QString recipientRefusal(const QString &element)
     const QString address = element.trimmed();
     if (address.isEmpty())
         return QStringLiteral("收件人为空");
-    if (!address.contains(QLatin1Char('@')) || !mail::isUsableAddress(address))
+    // Beyond ASCII the sender decides: it goes whole with SMTPUTF8 or fails
+    // with the reason.
+    const bool ascii =
+        std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!address.contains(QLatin1Char('@')) ||
+        !(ascii ? mail::isUsableAddress(address) : mail::isUsableInternationalAddress(address)))
         return QStringLiteral("收件人地址无效");
     return {};
 }
@@ -66,19 +73,32 @@ bool BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient, QStri
     if (!error.isEmpty())
         return false;
     const QString address = recipient.trimmed();
-    // The sender logs in again by itself when the connection is gone; a mail
-    // that failed on the way out of a dropped connection gets one more try.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // The sender logs in again by itself when the connection is gone. A mail
+    // that failed before any of it was handed over gets more tries: one when
+    // the connection that served the earlier mails had quietly gone, and one
+    // on a fresh connection after a temporary failure (a 4xx reply, a
+    // connection lost), also when that failure came right after a new log-in.
+    bool staleRetried = false;
+    bool temporaryRetried = false;
+    for (;;) {
         const bool wasConnected = sender.isConnected();
         const Status sent =
             sender.send(m_mail.subject, m_mail.body, address, m_account.address, m_account.address);
         if (sent.ok())
             return true;
         error = sent.error();
-        if (!wasConnected || sender.isConnected() || sender.lastSendMayHaveArrived())
+        if (!sender.lastSendWasTemporary() || sender.lastSendMayHaveArrived() || m_cancelled)
             return false;
+        if (wasConnected && !sender.isConnected() && !staleRetried) {
+            staleRetried = true;
+            continue;
+        }
+        if (temporaryRetried)
+            return false;
+        temporaryRetried = true;
+        if (sender.isConnected())
+            sender.quit(); // the try goes over a fresh connection
     }
-    return false;
 }
 
 BatchSummary BatchSend::run()

@@ -67,9 +67,10 @@ QString batchSummaryTitle();
 QString failureDetails(const QList<FailedRecipient> &failures);
 
 // Sends one mail to each recipient over one SMTP connection, logging in again
-// when the server drops it in the middle. Every recipient is tried once; a
-// mail that failed before any of it reached the server is tried again after
-// the new log-in, so a connection limit loses no recipient and none gets two.
+// when the server drops it in the middle. A mail that failed for a temporary
+// reason (a 4xx reply, a connection lost) before any of it reached the server
+// is tried again on a fresh connection, so a connection limit or a busy
+// server loses no recipient and none gets two.
 class BatchSend : public QObject {
     Q_OBJECT
 public:

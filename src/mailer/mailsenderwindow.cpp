@@ -191,7 +191,10 @@ void MailSenderWindow::showEntries(const RecipientEntries &entries)
 
 void MailSenderWindow::save(CheckMarks marks)
 {
-    (void)SaveRecipientList(entries(), marks); // local file failures are silent
+    // The list in the window is the user's work; a file that did not take it
+    // must not pass for saved.
+    if (Status saved = SaveRecipientList(entries(), marks); !saved.ok())
+        ui::Dialogs::warn(this, utf8("保存收件人列表失败: %1").arg(saved.error()), utf8("保存失败"));
 }
 
 void MailSenderWindow::loadRecipientList()
@@ -312,7 +315,9 @@ void MailSenderWindow::saveBody()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
-    (void)writeFileAtomically(path, gbk::encode(m_ui->编辑框_邮件正文->toPlainText()));
+    if (Status saved = writeFileAtomically(path, gbk::encode(m_ui->编辑框_邮件正文->toPlainText()));
+        !saved.ok())
+        ui::Dialogs::warn(this, utf8("保存邮件正文失败: %1").arg(saved.error()), utf8("保存失败"));
 }
 
 void MailSenderWindow::addAttachment()

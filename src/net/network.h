@@ -71,8 +71,12 @@ public:
 using HttpDone = std::function<void(Result<QByteArray> body)>;
 
 struct HttpOptions {
+    // The longest wait for the next bytes.
     int timeoutMs = 20000;
-    // A longer answer is cut off as a failure.
+    // The whole request, however the bytes come: a server that sends one now
+    // and then is cut off here.
+    int deadlineMs = 60000;
+    // A longer answer is cut off as a failure as soon as it passes the limit.
     qint64 maxBytes = 4 * 1024 * 1024;
 };
 

@@ -59,26 +59,45 @@ QString degrees(double value)
 }
 
 // The value of a daily series at a day, or NaN when the series lacks it.
-double valueAt(const QJsonObject &daily, const QString &series, int day)
+double rawValueAt(const QJsonObject &daily, const QString &series, int day)
 {
     const QJsonValue value = daily.value(series).toArray().at(day);
     return value.isDouble() ? value.toDouble() : std::nan("");
 }
 
+// A reading of a daily series, NaN also for a number no forecast has (a
+// temperature of 1e300 is no reading, and rounding it would leave the range
+// of the integer types).
+double valueAt(const QJsonObject &daily, const QString &series, int day)
+{
+    constexpr double Plausible = 1e6;
+    const double number = rawValueAt(daily, series, day);
+    return std::fabs(number) <= Plausible ? number : std::nan("");
+}
+
+// WMO weather codes are whole numbers from 0 to 99; anything else the service
+// sends is unknown, checked before it is turned into an int.
+int weatherCodeOf(double value)
+{
+    if (!(value >= 0 && value <= 99) || value != std::floor(value))
+        return -1;
+    return int(value);
+}
+
 std::optional<ForecastDay> dayOf(const QJsonObject &daily, int day)
 {
     const QJsonValue date = daily.value(QStringLiteral("time")).toArray().at(day);
-    double code = valueAt(daily, QStringLiteral("weather_code"), day);
+    double code = rawValueAt(daily, QStringLiteral("weather_code"), day);
     if (std::isnan(code)) // the series' older name
-        code = valueAt(daily, QStringLiteral("weathercode"), day);
+        code = rawValueAt(daily, QStringLiteral("weathercode"), day);
     const double low = valueAt(daily, QStringLiteral("temperature_2m_min"), day);
     const double high = valueAt(daily, QStringLiteral("temperature_2m_max"), day);
     if (!date.isString() || std::isnan(code) || std::isnan(low) || std::isnan(high))
         return std::nullopt;
     ForecastDay result;
     result.date = dateText(date.toString());
-    result.weather = weatherTextOfCode(int(code));
-    result.picture = pictureOfCode(int(code));
+    result.weather = weatherTextOfCode(weatherCodeOf(code));
+    result.picture = pictureOfCode(weatherCodeOf(code));
     result.temperature = temperatureText(degrees(low), degrees(high));
     result.wind = windTextOf(valueAt(daily, QStringLiteral("wind_speed_10m_max"), day),
                              valueAt(daily, QStringLiteral("wind_direction_10m_dominant"), day));
@@ -185,6 +204,8 @@ QString weatherTextOfCode(int code)
 
 int pictureOfCode(int code)
 {
+    if (code < 0 || code > 99) // unknown: neither fair nor foul
+        return Cloudy;
     if (code <= 1)
         return Sunny;
     if (code < 51)

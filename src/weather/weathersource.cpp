@@ -53,6 +53,7 @@ void ForecastFetch::start(const WeatherSource &source)
     }
     net::HttpOptions options;
     options.timeoutMs = m_timeout;
+    options.deadlineMs = m_timeout; // a forecast is small: the time-out bounds the whole fetch
     options.maxBytes = MaxAnswerBytes;
     m_request = (*network)->get(url, options, [this](const Result<QByteArray> &body) { answered(body); });
 }

@@ -37,7 +37,8 @@ ForecastList recordsFromAnswer(const WeatherSource &source, const QByteArray &bo
 
 // One fetch at a time from a source, asynchronous on the caller's thread.
 // finished() always comes once per start(), with no records when the request
-// failed (no answer, an HTTP error, the time-out, an answer too large) or the
+// failed (no answer, an HTTP error, the time-out, an answer too large: cut off
+// as it passes the limit) or the
 // answer held none. cancel() ends the request at once with no records.
 class ForecastFetch : public QObject {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     void cancel();
     bool running() const { return m_request != nullptr; }
 
+    // Bounds the whole fetch, not only each wait for more bytes.
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
 
     // A forecast page is a few kilobytes; anything beyond this is not one.

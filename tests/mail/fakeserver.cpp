@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvo::test {
@@ -30,7 +31,19 @@ bool waitReadable(int fd, const std::atomic<bool> &stop)
 } // namespace
 
 FakeServer::FakeServer(std::vector<Step> script, int connections, bool everyInterface)
-    : m_script(std::move(script))
+    : m_scripts{std::move(script)}
+{
+    listen(everyInterface);
+    m_thread = std::thread([this, connections] { serve(connections); });
+}
+
+FakeServer::FakeServer(std::vector<std::vector<Step>> scripts) : m_scripts(std::move(scripts))
+{
+    listen(false);
+    m_thread = std::thread([this, connections = int(m_scripts.size())] { serve(connections); });
+}
+
+void FakeServer::listen(bool everyInterface)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
@@ -43,7 +56,6 @@ FakeServer::FakeServer(std::vector<Step> script, int connections, bool everyInte
     socklen_t length = sizeof address;
     ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
     m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this, connections] { serve(connections); });
 }
 
 FakeServer::~FakeServer()
@@ -80,7 +92,7 @@ void FakeServer::serve(int connections)
         if (client < 0)
             return;
         ++m_accepted;
-        play(client);
+        play(client, m_scripts[std::min(size_t(i), m_scripts.size() - 1)]);
         ::close(client);
     }
 }
@@ -104,11 +116,19 @@ bool FakeServer::readLine(int client, QByteArray &buffer, QByteArray &line)
     }
 }
 
-void FakeServer::play(int client)
+bool FakeServer::sleepFor(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!m_stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, PollMs)));
+    return !m_stop;
+}
+
+void FakeServer::play(int client, const std::vector<Step> &script)
 {
     QByteArray buffer;
     QByteArray line;
-    for (const Step &step : m_script) {
+    for (const Step &step : script) {
         switch (step.kind) {
         case Step::Send:
             if (::send(client, step.bytes.constData(), size_t(step.bytes.size()), MSG_NOSIGNAL) < 0)
@@ -133,12 +153,15 @@ void FakeServer::play(int client)
                     break;
             }
             break;
-        case Step::Pause: {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.ms);
-            while (!m_stop && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        case Step::Pause:
+            sleepFor(step.ms);
             break;
-        }
+        case Step::Trickle:
+            for (const char byte : step.bytes) {
+                if (::send(client, &byte, 1, MSG_NOSIGNAL) < 0 || !sleepFor(step.ms))
+                    return;
+            }
+            break;
         case Step::Close:
             return;
         }

@@ -16,9 +16,9 @@ namespace orvo::test {
 class FakeServer {
 public:
     struct Step {
-        enum Kind { Send, Expect, ReadData, Pause, Close } kind;
-        QByteArray bytes; // Send: what to send; Expect: the line prefix expected
-        int ms = 0;       // Pause
+        enum Kind { Send, Expect, ReadData, Pause, Close, Trickle } kind;
+        QByteArray bytes; // Send, Trickle: what to send; Expect: the line prefix expected
+        int ms = 0;       // Pause; Trickle: between two bytes
     };
     static Step send(QByteArray bytes) { return {Step::Send, std::move(bytes)}; }
     // Reads one line; a line not starting with prefix is recorded as a mismatch.
@@ -27,10 +27,18 @@ public:
     static Step readData() { return {Step::ReadData, {}}; }
     static Step pause(int ms) { return {Step::Pause, {}, ms}; }
     static Step close() { return {Step::Close, {}}; }
+    // Sends the bytes one at a time, msBetween apart: a server that is never
+    // quite silent.
+    static Step trickle(QByteArray bytes, int msBetween)
+    {
+        return {Step::Trickle, std::move(bytes), msBetween};
+    }
 
     // everyInterface: listens on all addresses, so that a client can reach it
     // the way it reaches a host outside loopback.
     explicit FakeServer(std::vector<Step> script, int connections = 1, bool everyInterface = false);
+    // One script per connection, in the order the connections come.
+    explicit FakeServer(std::vector<std::vector<Step>> scripts);
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
@@ -42,11 +50,13 @@ public:
     QByteArray data() const; // what ReadData collected
 
 private:
+    void listen(bool everyInterface);
     void serve(int connections);
-    void play(int client);
+    void play(int client, const std::vector<Step> &script);
+    bool sleepFor(int ms);
     bool readLine(int client, QByteArray &buffer, QByteArray &line);
 
-    std::vector<Step> m_script;
+    std::vector<std::vector<Step>> m_scripts; // the last one plays for every further connection
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_accepted{0};

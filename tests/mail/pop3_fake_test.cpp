@@ -173,6 +173,26 @@ TEST(Pop3FakeTest, BadServerRepliesEndInAnErrorWithinTheTimeout)
          loginSteps() + Steps{FakeServer::expect("LIST 1"), FakeServer::send("+OK many\r\n")}, retr, "大小",
          true},
         {"retr longer than listed", overlong, retr, "超过"},
+        // Each byte in time, the whole never: the time-out bounds the exchange.
+        {"trickled greeting",
+         {FakeServer::trickle("+OK " + QByteArray(40, 'g') + "\r\n", 100)},
+         nullptr,
+         "超时"},
+        {"trickled status",
+         loginSteps() + Steps{FakeServer::expect("STAT"), FakeServer::trickle("+OK 2 320 and more\r\n", 150)},
+         stat, "超时"},
+        {"trickled list",
+         loginSteps() + Steps{FakeServer::expect("LIST"), FakeServer::send("+OK\r\n"),
+                              FakeServer::trickle("1 100\r\n2 200\r\n3 300\r\n.\r\n", 150)},
+         list, "超时"},
+        {"list line beyond any size",
+         loginSteps() + Steps{FakeServer::expect("LIST"),
+                              FakeServer::send("+OK\r\n1 " + QByteArray(100000, '7') + "\r\n2 20\r\n.\r\n")},
+         list, "过长"},
+        {"uidl id beyond any id",
+         loginSteps() + Steps{FakeServer::expect("UIDL"),
+                              FakeServer::send("+OK\r\n1 " + QByteArray(100000, 'u') + "\r\n.\r\n")},
+         uidlOf(1), "过长"},
     };
     // A temporary directory of this test's own: other mail tests running at the
     // same time create and remove their files in the shared one.
@@ -328,4 +348,23 @@ TEST(Pop3FakeTest, SaslLoginWhenCapaOffersOnlyLogin)
     ASSERT_TRUE(connectTo(client, server).ok()) << client.errorText().toStdString();
     EXPECT_EQ(client.stat().valueOr(-1), 0);
     EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}
+
+TEST(Pop3FakeTest, SizesAtTheTopOfTheRangeStillAllowTheMessage)
+{
+    const QByteArray message = "Subject: small\r\n\r\nbody\r\n.\r\n";
+    FakeServer server(
+        loginSteps() +
+        Steps{FakeServer::expect("LIST"),
+              FakeServer::send("+OK\r\n1 9223372036854775807\r\n2 9223372036854775000\r\n.\r\n"),
+              FakeServer::expect("RETR 1"), FakeServer::send("+OK\r\n" + message),
+              FakeServer::expect("RETR 2"), FakeServer::send("+OK\r\n" + message)});
+    Pop3Client client;
+    ASSERT_TRUE(connectTo(client, server).ok()) << client.errorText().toStdString();
+    ASSERT_EQ(client.listSizes(2).valueOr({}).size(), 2);
+    for (int number : {1, 2}) {
+        Result<MailInfo> whole = client.retr(number);
+        ASSERT_TRUE(whole.ok()) << number << ": " << whole.error().toStdString();
+        EXPECT_EQ(whole->subject, QStringLiteral("small"));
+    }
 }

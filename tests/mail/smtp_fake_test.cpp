@@ -4,7 +4,10 @@
 #include "mail/smtpsender.h"
 #include "support/testenv.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -133,10 +136,21 @@ TEST(SmtpFakeTest, BadRepliesAndBadInputEndInAnError)
         {"reply codes mixed in one reply",
          loginSteps() + Steps{FakeServer::expect("MAIL"), FakeServer::send("250-ok\r\n354 what\r\n")}, false,
          "无法识别"},
+        // Each byte in time, the whole never: the time-out bounds the reply.
+        {"trickled greeting",
+         {FakeServer::trickle("220 " + QByteArray(40, 'g') + "\r\n", 100)},
+         true,
+         "超时"},
+        {"trickled reply lines",
+         loginSteps() + Steps{FakeServer::expect("MAIL"),
+                              FakeServer::trickle("250-a\r\n250-b\r\n250-c\r\n250-d\r\n250 e\r\n", 150)},
+         false, "超时"},
     };
     for (const Case &c : cases) {
         FakeServer server(c.script);
         SmtpSender sender;
+        QElapsedTimer timer;
+        timer.start();
         Status connected = connectTo(sender, server, 400);
         EXPECT_EQ(connected.ok(), !c.failsAtConnect)
             << c.name << ": " << (connected.ok() ? std::string() : connected.error().toStdString());
@@ -144,6 +158,7 @@ TEST(SmtpFakeTest, BadRepliesAndBadInputEndInAnError)
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_TRUE(result.error().contains(QString::fromUtf8(c.expectedError)))
             << c.name << ": " << result.error().toStdString();
+        EXPECT_LT(timer.elapsed(), 2500) << c.name << ": the time-out bounds each exchange";
     }
 }
 
@@ -186,4 +201,72 @@ TEST(SmtpFakeTest, AuthLoginWhenPlainIsNotOffered)
     SmtpSender sender;
     EXPECT_TRUE(connectTo(sender, server).ok()) << sender.errorText().toStdString();
     EXPECT_TRUE(server.mismatches().isEmpty()) << server.mismatches().join('\n').constData();
+}
+
+TEST(SmtpFakeTest, RecipientsBeyondAsciiGoWholeWithSmtpUtf8OrNotAtAll)
+{
+    const QString recipient = QStringLiteral("张三@例子.中国");
+    struct Case {
+        const char *name;
+        QByteArray extensions;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"offered", "250-fake\r\n250-SMTPUTF8\r\n250 AUTH PLAIN\r\n", true},
+        {"not offered", "250-fake\r\n250 AUTH PLAIN\r\n", false},
+    };
+    for (const Case &c : cases) {
+        Steps script = {FakeServer::send("220 fake\r\n"), FakeServer::expect("EHLO"),
+                        FakeServer::send(c.extensions), FakeServer::expect("AUTH PLAIN"),
+                        FakeServer::send("235 ok\r\n")};
+        if (c.sent)
+            script = script + Steps{FakeServer::expect("MAIL FROM:<me@example.com> SMTPUTF8"),
+                                    FakeServer::send("250 ok\r\n"),
+                                    FakeServer::expect("RCPT TO:<" + recipient.toUtf8() + ">"),
+                                    FakeServer::send("250 ok\r\n"),
+                                    FakeServer::expect("DATA"),
+                                    FakeServer::send("354 go on\r\n"),
+                                    FakeServer::readData(),
+                                    FakeServer::send("250 queued\r\n")};
+        FakeServer server(script + Steps{FakeServer::expect("QUIT"), FakeServer::send("221 bye\r\n")});
+        SmtpSender sender;
+        ASSERT_TRUE(connectTo(sender, server).ok()) << c.name;
+        const Status result = sender.send(QStringLiteral("s"), QStringLiteral("b"), recipient,
+                                          QStringLiteral("me@example.com"), {});
+        EXPECT_EQ(result.ok(), c.sent) << c.name << ": " << sender.errorText().toStdString();
+        if (c.sent) {
+            EXPECT_TRUE(server.data().contains("To: " + recipient.toUtf8() + "\r\n")) << c.name;
+        } else {
+            EXPECT_TRUE(result.error().contains(QStringLiteral("SMTPUTF8"))) << result.error().toStdString();
+            EXPECT_FALSE(sender.lastSendWasTemporary()) << "another connection would not change it";
+        }
+        sender.quit();
+        EXPECT_TRUE(server.mismatches().isEmpty())
+            << c.name << ": " << server.mismatches().join('\n').constData();
+        const QList<QByteArray> lines = server.lines();
+        EXPECT_EQ(
+            std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("MAIL"); }),
+            c.sent)
+            << c.name << ": a refused recipient is refused before any command";
+    }
+}
+
+TEST(SmtpFakeTest, CancelEndsAWaitingSendAtOnce)
+{
+    FakeServer server(loginSteps() + Steps{FakeServer::expect("MAIL"), FakeServer::pause(20000)});
+    SmtpSender sender;
+    ASSERT_TRUE(connectTo(sender, server, 20000).ok());
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sender.cancel();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const Status result = sendOne(sender);
+    canceller.join();
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().contains(QStringLiteral("取消"))) << result.error().toStdString();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(sender.lastSendWasTemporary()) << "a cancel is not tried again";
+    EXPECT_FALSE(sender.isConnected());
 }

@@ -3,6 +3,7 @@
 #include "core/gbk.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +142,43 @@ TEST_F(MailSenderWindowTest, BodyLoadSaveAndAttachments)
     click("按钮_清除附件");
     EXPECT_EQ(control<QListWidget>("列表框_附件显示")->count(), 0);
     EXPECT_TRUE(window->attachments().isEmpty());
+}
+
+TEST_F(MailSenderWindowTest, AFailedSaveIsReported)
+{
+    // A folder where the list file belongs: every save of the list fails.
+    ASSERT_TRUE(QDir().mkpath(run.file(QStringLiteral("Email_List.xml"))));
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        const char *text;
+    } cases[] = {
+        {"list saved at creation", [&] { open(); }, "保存收件人列表失败"},
+        {"list saved after an add",
+         [&] {
+             click("按钮_选择收件人");
+             control<QLineEdit>("编辑框_收件人_编辑区域")->setText(QStringLiteral("a@x.cn"));
+             click("按钮_收件人_添加");
+         },
+         "保存收件人列表失败"},
+        {"body saved into a missing folder",
+         [&] {
+             dialogs->paths = {run.file(QStringLiteral("missing/out.txt"))};
+             click("按钮_保存正文内容");
+         },
+         "保存邮件正文失败"},
+    };
+    for (const auto &c : cases) {
+        dialogs->shown.clear();
+        c.act();
+        const auto warned =
+            std::find_if(dialogs->shown.begin(), dialogs->shown.end(),
+                         [](const ScriptedDialogs::Shown &shown) { return shown.kind == "warn"; });
+        ASSERT_NE(warned, dialogs->shown.end()) << c.name;
+        EXPECT_TRUE(warned->text.startsWith(QString::fromUtf8(c.text)))
+            << c.name << ": " << warned->text.toStdString();
+        EXPECT_EQ(warned->title, QStringLiteral("保存失败")) << c.name;
+    }
 }
 
 TEST_F(MailSenderWindowTest, SendRefusesAnEmptySubjectOrRecipientsWithoutAt)

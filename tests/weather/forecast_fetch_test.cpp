@@ -6,7 +6,11 @@
 #include "core/settings.h"
 #include "support/testenv.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,32 @@ TEST_F(ForecastFetchTest, FailuresEndWithNoRecords)
     EXPECT_TRUE(fetch(page(QStringLiteral("/empty"))).isEmpty());
     EXPECT_TRUE(fetch(page(QStringLiteral("/slow")), 300).isEmpty()); // the time-out
     EXPECT_TRUE(fetch({WeatherSource::Kind::Page, QUrl(QStringLiteral("http://127.0.0.1:1/x"))}).isEmpty());
+}
+
+TEST_F(ForecastFetchTest, TheTimeOutBoundsTheWholeFetchHoweverTheBytesCome)
+{
+    // The whole page would take a minute at one byte each 50 ms.
+    server.trickle(QStringLiteral("/trickle"), test::gbkPage(test::ThreeCityPage), 50);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(fetch(page(QStringLiteral("/trickle")), 500).isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(ForecastFetchTest, AnAnswerIsCutOffAsItPassesTheLimit)
+{
+    server.endless(QStringLiteral("/endless"));
+    Result<net::NetworkBackend *> network = net::networkBackend();
+    ASSERT_TRUE(network.ok()) << network.error().toStdString();
+    net::HttpOptions options;
+    options.maxBytes = 1 << 20;
+    std::optional<Result<QByteArray>> answer;
+    std::unique_ptr<net::HttpRequest> request =
+        (*network)->get(server.url(QStringLiteral("/endless")), options,
+                        [&](const Result<QByteArray> &body) { answer.emplace(body); });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    ASSERT_FALSE(answer->ok());
+    EXPECT_TRUE(answer->error().contains(QStringLiteral("过长"))) << answer->error().toStdString();
 }
 
 TEST_F(ForecastFetchTest, CancelEndsAWaitingFetchAtOnce)

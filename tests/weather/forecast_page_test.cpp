@@ -158,6 +158,26 @@ TEST(OpenMeteo, WeatherCodes)
     }
 }
 
+TEST(OpenMeteo, NumbersOutOfRangeAreCheckedBeforeTheyAreUsed)
+{
+    const QList<City> cities = forecastCities().mid(0, 1);
+    const QByteArray answer = test::openMeteoAnswer(1);
+    // Codes no WMO table has are unknown weather, whatever their size.
+    for (const char *code : {"1e300", "-1e300", "2147483648", "-1", "100", "3.5"}) {
+        QByteArray json = answer;
+        json.replace("\"weather_code\":[3,", "\"weather_code\":[" + QByteArray(code) + ",");
+        const Result<ForecastList> records = parseOpenMeteo(json, cities);
+        ASSERT_TRUE(records.ok()) << code << ": " << records.error().toStdString();
+        EXPECT_EQ(records->at(0).first.weather, QStringLiteral("未知")) << code;
+        EXPECT_EQ(records->at(0).first.picture, Cloudy) << code;
+        EXPECT_EQ(records->at(0).second.weather, QStringLiteral("中雪")) << code;
+    }
+    // A temperature no place has is no reading: the day is missing.
+    QByteArray json = answer;
+    json.replace("\"temperature_2m_min\":[-2.4,", "\"temperature_2m_min\":[1e300,");
+    EXPECT_FALSE(parseOpenMeteo(json, cities).ok());
+}
+
 TEST(OpenMeteo, OneRequestForAllCities)
 {
     const QList<City> cities = forecastCities();

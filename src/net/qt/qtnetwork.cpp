@@ -6,6 +6,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace orvo::net {
 
@@ -105,14 +108,22 @@ QString QtStreamSocket::handshakeErrorText() const
     return reasons.join(QStringLiteral("; "));
 }
 
-Result<QByteArray> answerOf(QNetworkReply &reply, qint64 maxBytes)
+// What a request has gathered so far. The body is taken from the reply as it
+// arrives and checked against the limit there, so an answer far beyond the
+// limit (or one that only grows once decompressed) is cut off after the limit
+// is passed, not after it has all been held.
+struct Gathered {
+    QByteArray body;
+    QString failure; // set when the request was cut off by us
+};
+
+Result<QByteArray> answerOf(QNetworkReply &reply, const Gathered &gathered)
 {
+    if (!gathered.failure.isEmpty())
+        return failure(gathered.failure);
     if (reply.error() != QNetworkReply::NoError)
         return failure(reply.errorString());
-    QByteArray body = reply.readAll();
-    if (body.size() > maxBytes)
-        return failure(QStringLiteral("回复过长"));
-    return body;
+    return gathered.body;
 }
 
 // A GET with its own access manager: requests are rare (a forecast now and
@@ -134,20 +145,43 @@ QtHttpRequest::QtHttpRequest(const QUrl &url, const HttpOptions &options, HttpDo
     : m_done(std::make_shared<HttpDone>(std::move(done)))
 {
     QNetworkRequest request(url);
+    // Restarted by every byte: a server that trickles is caught by the deadline below.
     request.setTransferTimeout(options.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
     const qint64 limit = options.maxBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
-        if (received > limit)
-            reply->abort();
+    auto gathered = std::make_shared<Gathered>();
+    auto cutOff = [reply, gathered](const QString &why) {
+        if (!gathered->failure.isEmpty() || reply->isFinished())
+            return;
+        gathered->failure = why;
+        gathered->body.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, gathered, limit, cutOff] {
+        if (!gathered->failure.isEmpty())
+            return;
+        const qint64 room = limit - gathered->body.size();
+        if (reply->bytesAvailable() > room) {
+            cutOff(QStringLiteral("回复过长"));
+            return;
+        }
+        gathered->body += reply->readAll();
     });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [cutOff] { cutOff(QStringLiteral("等待回复超时")); });
+    deadline->start(std::max(options.deadlineMs, 0));
     std::weak_ptr<HttpDone> receiver = m_done;
-    QObject::connect(reply, &QNetworkReply::finished, m_network, [reply, receiver, limit] {
+    QObject::connect(reply, &QNetworkReply::finished, m_network, [reply, receiver, gathered, limit] {
         reply->deleteLater();
+        if (gathered->failure.isEmpty() && reply->bytesAvailable() > limit - gathered->body.size())
+            gathered->failure = QStringLiteral("回复过长");
+        else if (gathered->failure.isEmpty())
+            gathered->body += reply->readAll();
         QMetaObject::invokeMethod(
             reply->manager(),
-            [receiver, answer = answerOf(*reply, limit)] {
+            [receiver, answer = answerOf(*reply, *gathered)] {
                 if (std::shared_ptr<HttpDone> done = receiver.lock())
                     (*done)(answer);
             },
