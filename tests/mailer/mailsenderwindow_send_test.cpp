@@ -35,9 +35,11 @@ protected:
             QFile::remove(file);
     }
 
+    // The batch tests of the logic send to orvo8 and orvo9 at the same time:
+    // this suite has a mailbox of its own.
     QStringList mails() const
     {
-        const QDir dir(qEnvironmentVariable("ORVO_TEST_MAIL_ROOT") + QStringLiteral("/orvo8/Maildir/new"));
+        const QDir dir(qEnvironmentVariable("ORVO_TEST_MAIL_ROOT") + QStringLiteral("/orvo6/Maildir/new"));
         QStringList files;
         for (const QString &name : dir.entryList(QDir::Files))
             files << dir.filePath(name);
@@ -46,7 +48,7 @@ protected:
 
     QString recipient() const
     {
-        return QStringLiteral("orvo8@") + qEnvironmentVariable("ORVO_TEST_MAIL_DOMAIN");
+        return QStringLiteral("orvo6@") + qEnvironmentVariable("ORVO_TEST_MAIL_DOMAIN");
     }
 
     void compose(const QString &recipients)
