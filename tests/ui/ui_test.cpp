@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,44 @@ TEST(Dialogs, ScriptedAnswersAreReturnedAndRecorded)
     ASSERT_EQ(script->shown.size(), 3u);
     EXPECT_EQ(script->shown[0].text, QStringLiteral("是否保存"));
     EXPECT_EQ(script->shown[1].title, QStringLiteral("请选择文件路径"));
+}
+
+// The real dialogs while their window goes away: deleted outright (the dialog
+// goes with it and the call returns unanswered, nothing freed twice), or closed
+// (held until the dialog is answered, then carried out).
+TEST(Dialogs, RealDialogsSurviveTheirWindowGoingAway)
+{
+    const std::function<void(QWidget *)> shows[] = {
+        [](QWidget *w) { ui::Dialogs::warn(w, QStringLiteral("x"), QStringLiteral("t")); },
+        [](QWidget *w) {
+            EXPECT_EQ(ui::Dialogs::ask(w, QStringLiteral("x"), QStringLiteral("t"), true),
+                      ui::Answer::Cancel);
+        },
+        [](QWidget *w) { EXPECT_EQ(ui::Dialogs::saveFile(w, QStringLiteral("t")), QString()); },
+    };
+    for (const auto &show : shows) {
+        QPointer<QWidget> window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QTimer::singleShot(0, [window] { delete window.data(); });
+        show(window);
+        EXPECT_TRUE(window.isNull());
+
+        window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QTimer::singleShot(0, [window] {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(window.isNull());
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        show(window);
+        ASSERT_FALSE(window.isNull());
+        QSignalSpy destroyed(window.data(), &QObject::destroyed);
+        EXPECT_TRUE(destroyed.wait(5000));
+    }
 }
 
 namespace {
