@@ -36,7 +36,7 @@ public:
         QWidget *window = m_window;
         if (m_deleteAsked)
             window->deleteLater();
-        else if (m_closeAsked)
+        else if (m_closeAsked && window->isVisible()) // not closed meanwhile by the box's answer
             QTimer::singleShot(0, window, [window] { window->close(); });
         m_closeAsked = m_deleteAsked = false;
     }
