@@ -31,14 +31,24 @@ void prepareSharedContext()
     qt_gl_set_global_share_context(context);
 }
 
-// Chromium refuses to start its sandbox as root; the engine reads its flags
-// once, when it first starts, so they are set before any view exists.
+// The engine reads its flags once, when it first starts, so they are set
+// before any view exists. Chromium refuses to start its sandbox as root. The
+// engine speaks Chinese (its error pages and other texts of its own) whatever
+// the system's locale.
 void prepareEngineFlags()
 {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--lang=")) {
+        flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
     if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
+
+// Sites are asked for their Chinese pages first.
+constexpr const char *AcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.5";
 
 // A page the engine asks for when a link wants a new window (Shift-click,
 // target=_blank, window.open): it never shows; its first navigation goes to
@@ -135,6 +145,7 @@ public:
         prepareEngineFlags();
         prepareSharedContext();
         acceptDownloads();
+        QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QString::fromLatin1(AcceptLanguage));
         return new WebBox(parent, std::move(events));
     }
 
