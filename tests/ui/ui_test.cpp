@@ -1,16 +1,21 @@
 #include "support/scripteddialogs.h"
 #include "ui/busyindicator.h"
 #include "ui/dragmover.h"
+#include "ui/look.h"
 #include "ui/picturebutton.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -135,6 +140,21 @@ TEST(Dialogs, RealDialogsSurviveTheirWindowGoingAway)
         QSignalSpy destroyed(window.data(), &QObject::destroyed);
         EXPECT_TRUE(destroyed.wait(5000));
     }
+}
+
+// Qt's own texts speak Chinese: a standard dialog's buttons and an edit box's
+// context menu.
+TEST(QtTranslations, StandardButtonsAndContextMenusAreChinese)
+{
+    ASSERT_TRUE(ui::installQtTranslations());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("复制"))) << texts.join(u'|').toStdString();
 }
 
 namespace {
