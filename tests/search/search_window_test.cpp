@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,11 @@ TEST_F(SearchWindowTest, TheEngineSpeaksChinese)
         20000))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("无法访问"))) << shown.toStdString();
+
+    // The view's own actions (its context menu).
+    auto *view = qobject_cast<QWebEngineView *>(window->browser()->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageAction(QWebEnginePage::Back)->text(), QStringLiteral("后退"));
 }
 
 TEST_F(SearchWindowTest, EmptyKeywordSearchesNothing)

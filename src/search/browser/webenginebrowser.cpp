@@ -2,7 +2,9 @@
 #include "search/browserbox.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QOpenGLContext>
+#include <QTranslator>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -45,6 +47,22 @@ void prepareEngineFlags()
     if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The engine's own menus and actions in Chinese (Qt's base texts are loaded
+// at start; the engine's only with the engine).
+void installEngineTranslations()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtwebengine_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 // Sites are asked for their Chinese pages first.
@@ -143,6 +161,7 @@ public:
     BrowserBox *createBrowser(QWidget *parent, BrowserBox::Events events) override
     {
         prepareEngineFlags();
+        installEngineTranslations();
         prepareSharedContext();
         acceptDownloads();
         QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QString::fromLatin1(AcceptLanguage));
