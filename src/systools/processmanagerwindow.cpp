@@ -43,8 +43,8 @@ void setWidths(QTreeWidget *list, std::initializer_list<int> widths)
 }
 
 // The narrow id columns must show their eight hex digits whole: their text
-// takes a smaller size of the list's font, down to a size still readable, and
-// a column that is too narrow even then is widened to fit.
+// takes a narrow face at a smaller size, down to a size still readable, and a
+// column that is too narrow even then is widened to fit.
 constexpr int SmallestIdPixelSize = 8;
 
 int widestId(const QFont &font)
@@ -63,7 +63,11 @@ QFont fitIdColumns(QTreeWidget *list, std::initializer_list<int> columns)
     int room = INT_MAX;
     for (int column : columns)
         room = std::min(room, list->columnWidth(column) - margins);
+    // A narrow Latin face keeps the digits larger in the same room.
     QFont font = list->font();
+    font.setFamilies(
+        QStringList{QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")} +
+        font.families());
     int size = QFontInfo(font).pixelSize();
     font.setPixelSize(size);
     while (widestId(font) > room && size > SmallestIdPixelSize)
