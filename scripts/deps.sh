@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
-  qt6-webengine-dev qt6-tools-dev
+  qt6-webengine-dev qt6-tools-dev qt6-translations-l10n
   zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev libqt6sql6-sqlite
   libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev
   fonts-wqy-microhei adwaita-icon-theme

@@ -11,6 +11,7 @@
 #include "search/searchtool.h"
 #include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
+#include "ui/look.h"
 #include "weather/weathertool.h"
 
 #include <QApplication>
@@ -24,14 +25,10 @@ namespace {
 
 // Every tool the sidebar hosts, in the order they install themselves.
 constexpr orvo::ToolInstaller Tools[] = {
-    orvo::launcher::installLauncherTool,
-    orvo::calendar::installCalendarTool,
-    orvo::diary::installDiaryTool,
-    orvo::netdisk::installNetDiskTool,
-    orvo::weather::installWeatherTool,
-    orvo::search::installSearchTool,
-    orvo::systools::installSystemTools,
-    orvo::dbbrowser::installDatabaseBrowserTool,
+    orvo::launcher::installLauncherTool, orvo::calendar::installCalendarTool,
+    orvo::diary::installDiaryTool,       orvo::netdisk::installNetDiskTool,
+    orvo::weather::installWeatherTool,   orvo::search::installSearchTool,
+    orvo::systools::installSystemTools,  orvo::dbbrowser::installDatabaseBrowserTool,
     orvo::mailer::installMailSenderTool,
 };
 
@@ -46,6 +43,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     // The sidebar hides in the tray; hidden windows must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    orvo::ui::installQtTranslations();
     orvo::setRunDirectory(orvo::homeOfData());
     orvo::appState() = orvo::AppState{};
 

@@ -294,7 +294,7 @@ void SidebarWindow::connectControls()
         {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
         {ui.图形按钮_注册表备份专家, Tool::RegistryBackup}};
     for (auto [button, tool] : toolButtons) {
-        connect(button, &QAbstractButton::clicked, this, [this, button, tool] {
+        connect(button, &QAbstractButton::clicked, this, [this, button = button, tool = tool] {
             if (button == m_ui->图形按钮_riRe || button == m_ui->图形按钮_dede)
                 appState().LoginTarget = button == m_ui->图形按钮_riRe ? 0 : 1;
             m_router->openFromSidebar(tool);

@@ -152,22 +152,46 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// A CR inside a value is read as part of it (lines end at LF), so only an LF
+// would break the value's line.
 Status checkWritable(const QString &section, const QString &key, const std::optional<QString> &value)
 {
     if (hasLineBreak(section))
         return failure(QStringLiteral("节名含有换行符: %1").arg(section.simplified()));
     if (hasLineBreak(key))
         return failure(QStringLiteral("键名含有换行符: %1").arg(key.simplified()));
-    if (value && hasLineBreak(*value))
+    if (value && value->contains(u'\n'))
         return failure(QStringLiteral("键 %1 的值含有换行符").arg(key));
     return success();
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isQuoted(const QByteArray &value)
+{
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
+}
+
 QByteArray unquote(const QByteArray &value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.mid(1, value.size() - 2);
-    return value;
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// The value as it is stored so that it reads back unchanged: one that reading
+// would unquote or trim ("abc" typed with its quotes, a trailing blank) gets a
+// pair of quotes of its own, and so does one ending in a CR, which would
+// otherwise join the line's CR LF ending.
+QByteArray storedValue(const QString &value)
+{
+    const QByteArray bytes = gbk::encode(value);
+    if (!bytes.isEmpty() &&
+        (isQuoted(bytes) || isBlank(bytes.front()) || isBlank(bytes.back()) || bytes.back() == '\r'))
+        return '"' + bytes + '"';
+    return bytes;
 }
 
 } // namespace
@@ -199,13 +223,13 @@ Result<QByteArray> write(const QByteArray &file, const QString &section, const Q
             return out;
         }
         const QByteArray name = keyLine(lineText(file, line))->name;
-        out.replace(line.start, line.length, name + '=' + gbk::encode(*value));
+        out.replace(line.start, line.length, name + '=' + storedValue(*value));
         return out;
     }
     if (!value)
         return out;
 
-    const QByteArray entry = gbk::encode(key) + '=' + gbk::encode(*value);
+    const QByteArray entry = gbk::encode(key) + '=' + storedValue(*value);
     if (found.header >= 0) {
         const Line &after = lines[found.lastLine];
         qsizetype at = after.end;

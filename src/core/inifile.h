@@ -19,9 +19,13 @@ namespace orvo {
 //   file (comments, unknown sections, line endings) stays as it was. A new
 //   file or section is written with CR LF line endings.
 // - Writing std::nullopt removes the key.
-// - A section, key or value holding a line break (CR or LF) is refused, not
-//   stripped: it would start a new line that reads back as another section or
-//   key, and a silently changed value (a file path) would be wrong anyway.
+// - A section or key holding a line break (CR or LF), or a value holding an
+//   LF, is refused, not stripped: it would start a new line that reads back as
+//   another section or key, and a silently changed value (a file path) would
+//   be wrong anyway. A CR in a value is kept (lines end at LF).
+// - A value that reading would change (one wrapped in quotes, with blanks at
+//   either end, or ending in CR) is written inside a pair of quotes, so every
+//   value written reads back as it was.
 namespace ini {
 
 inline constexpr qsizetype ValueLimit = 10239;

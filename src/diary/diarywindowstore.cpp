@@ -6,14 +6,17 @@
 #include "diary/diarysearch.h"
 #include "diary/diarytables.h"
 #include "diary/diarywindow.h"
+
 #include "diary/monthtree.h"
 #include "diary/storework.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
 #include "ui_diarywindow.h"
+#include <QPointer>
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace orvo::diary {
 namespace {
@@ -152,8 +155,12 @@ void DiaryWindow::showSearchResults(const QStringList &results)
         m_ui->列表框_搜索结果显示->show();
         m_ui->树型框_日历显示->hide();
     } else {
+        // The box runs its own event loop; the window may be gone when it returns.
+        const QPointer<DiaryWindow> alive(this);
         ui::Dialogs::inform(this, QString::fromUtf16(NothingFoundText),
                             QString::fromUtf16(NothingFoundTitle));
+        if (!alive)
+            return;
     }
     emit searchFinished();
 }

@@ -17,6 +17,7 @@
 namespace orvo::search {
 namespace {
 
+const QString BlankPage = QStringLiteral("about:blank");
 const QString LoadedHint = QStringLiteral("::: 友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
 const QString WelcomeHint =
     QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!      友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
@@ -73,14 +74,25 @@ void WebSearchWindow::createBrowser()
         return;
     }
     BrowserBox::Events events;
-    events.loaded = [this] { m_ui->说明区域->setText(LoadedHint); };
-    events.statusText = [this](const QString &text) { showStatus(text); };
+    // The blank page the box opens with reports its loading too: the welcome
+    // line stays until another page loads.
+    const auto onBlankPage = [this] {
+        return !m_browser || m_browser->address().isEmpty() || m_browser->address() == QUrl(BlankPage);
+    };
+    events.loaded = [this, onBlankPage] {
+        if (!onBlankPage())
+            m_ui->说明区域->setText(LoadedHint);
+    };
+    events.statusText = [this, onBlankPage](const QString &text) {
+        if (!onBlankPage())
+            showStatus(text);
+    };
     events.openOutside = [this](const QUrl &url) { m_openOutside(url); };
     m_browser = (*module)->createBrowser(m_ui->超文本浏览框1, std::move(events));
     auto *layout = new QVBoxLayout(m_ui->超文本浏览框1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser->widget());
-    m_browser->navigate(QUrl(QStringLiteral("about:blank")));
+    m_browser->navigate(QUrl(BlankPage));
 }
 
 void WebSearchWindow::connectControls()

@@ -61,26 +61,41 @@ QString mountPointOf(const QByteArray &mountInfo, const QString &device)
     return {};
 }
 
-bool mountWithUdisks(const QString &device)
+namespace {
+
+bool runUdisks(const QString &command, const QString &device)
 {
     const QString udisksctl = QStandardPaths::findExecutable(QStringLiteral("udisksctl"));
     if (udisksctl.isEmpty())
         return false;
-    QProcess mount;
-    mount.start(udisksctl, {QStringLiteral("mount"), QStringLiteral("--no-user-interaction"),
-                            QStringLiteral("-b"), device});
-    return mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
-           mount.exitCode() == 0;
+    QProcess udisks;
+    udisks.start(udisksctl, {command, QStringLiteral("--no-user-interaction"), QStringLiteral("-b"), device});
+    return udisks.waitForFinished(30000) && udisks.exitStatus() == QProcess::NormalExit &&
+           udisks.exitCode() == 0;
+}
+
+} // namespace
+
+bool mountWithUdisks(const QString &device)
+{
+    return runUdisks(QStringLiteral("mount"), device);
+}
+
+bool unmountWithUdisks(const QString &device)
+{
+    return runUdisks(QStringLiteral("unmount"), device);
 }
 
 LinuxCdDrive::LinuxCdDrive()
     : LinuxCdDrive(
-          Paths{}, [](int fd, unsigned long request) { return ::ioctl(fd, request, 0); }, mountWithUdisks)
+          Paths{}, [](int fd, unsigned long request) { return ::ioctl(fd, request, 0); }, mountWithUdisks,
+          unmountWithUdisks)
 {
 }
 
-LinuxCdDrive::LinuxCdDrive(Paths paths, DeviceRequest request, Mounter mounter)
-    : m_paths(std::move(paths)), m_request(std::move(request)), m_mounter(std::move(mounter))
+LinuxCdDrive::LinuxCdDrive(Paths paths, DeviceRequest request, Mounter mounter, Mounter unmounter)
+    : m_paths(std::move(paths)), m_request(std::move(request)), m_mounter(std::move(mounter)),
+      m_unmounter(std::move(unmounter))
 {
 }
 
@@ -107,8 +122,14 @@ Status LinuxCdDrive::sendTrayRequest(const QString &device, unsigned long reques
 
 void LinuxCdDrive::OpenCdTray()
 {
-    if (const QString drive = FindCdDrive(); !drive.isEmpty())
-        (void)sendTrayRequest(drive, CDROMEJECT); // failures are silent
+    const QString drive = FindCdDrive();
+    if (drive.isEmpty())
+        return;
+    // A mounted disc (one being browsed) keeps the tray locked and the eject
+    // is refused; the disc is unmounted first.
+    if (m_unmounter && !mountPointOf(readMountInfo(m_paths.mountInfo), drive).isEmpty())
+        (void)m_unmounter(drive);
+    (void)sendTrayRequest(drive, CDROMEJECT); // failures are silent
 }
 
 void LinuxCdDrive::CloseCdTray()

@@ -17,7 +17,9 @@ public:
     virtual ~CdDrive() = default;
     // The first CD drive (its device), or empty when the machine has none.
     virtual QString FindCdDrive() = 0;
-    // Open and close the first drive's tray; failures are silent.
+    // Open and close the first drive's tray; failures are silent. Opening
+    // unmounts a mounted disc first (the drive keeps its tray locked while the
+    // disc is in use).
     virtual void OpenCdTray() = 0;
     virtual void CloseCdTray() = 0;
     // Where the disc in the drive can be browsed, mounting it when it is not
@@ -36,11 +38,12 @@ public:
     };
     // Sends one request to an open device; the real one is ioctl(2).
     using DeviceRequest = std::function<int(int fd, unsigned long request)>;
-    // Mounts a device and says whether it worked; the real one asks UDisks2.
+    // Mounts (or unmounts) a device and says whether it worked; the real ones
+    // ask UDisks2.
     using Mounter = std::function<bool(const QString &device)>;
 
     LinuxCdDrive();
-    LinuxCdDrive(Paths paths, DeviceRequest request, Mounter mounter);
+    LinuxCdDrive(Paths paths, DeviceRequest request, Mounter mounter, Mounter unmounter = {});
 
     QString FindCdDrive() override;
     void OpenCdTray() override;
@@ -54,14 +57,16 @@ private:
     Paths m_paths;
     DeviceRequest m_request;
     Mounter m_mounter;
+    Mounter m_unmounter;
 };
 
 // The mount point of a device in /proc/self/mountinfo text (octal escapes
 // such as \040 for a blank undone), or empty.
 QString mountPointOf(const QByteArray &mountInfo, const QString &device);
 
-// Mounts through UDisks2 (udisksctl) when it is installed.
+// Mount and unmount through UDisks2 (udisksctl) when it is installed.
 bool mountWithUdisks(const QString &device);
+bool unmountWithUdisks(const QString &device);
 
 // The texts of the missing-drive message.
 inline constexpr const char *NoCdDriveText = "在您的电脑未发现光驱!";

@@ -10,11 +10,16 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace orvo::systools {
@@ -35,6 +40,41 @@ void setWidths(QTreeWidget *list, std::initializer_list<int> widths)
     int column = 0;
     for (int width : widths)
         list->setColumnWidth(column++, width);
+}
+
+// The narrow id columns must show their eight hex digits whole: their text
+// takes a narrow face at a smaller size, down to a size still readable, and a
+// column that is too narrow even then is widened to fit.
+constexpr int SmallestIdPixelSize = 8;
+
+int widestId(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        widest = std::max(widest, metrics.horizontalAdvance(QString(8, digit)));
+    return widest;
+}
+
+QFont fitIdColumns(QTreeWidget *list, std::initializer_list<int> columns)
+{
+    // The item view's text margins on either side of a cell.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    int room = INT_MAX;
+    for (int column : columns)
+        room = std::min(room, list->columnWidth(column) - margins);
+    // A narrow Latin face keeps the digits larger in the same room.
+    QFont font = list->font();
+    font.setFamilies(
+        QStringList{QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")} +
+        font.families());
+    int size = QFontInfo(font).pixelSize();
+    font.setPixelSize(size);
+    while (widestId(font) > room && size > SmallestIdPixelSize)
+        font.setPixelSize(--size);
+    for (int column : columns)
+        list->setColumnWidth(column, std::max(list->columnWidth(column), widestId(font) + margins));
+    return font;
 }
 
 // Windows programs under a compatibility layer have a loader as their
@@ -64,6 +104,8 @@ ProcessManagerWindow::ProcessManagerWindow(std::shared_ptr<ProcessSource> source
     auto &ui = *m_ui;
     setWidths(ui.超级列表框_进程信息, {170, 60, 50, 50, 50, 60});
     setWidths(ui.超级列表框_进程模块信息, {100, 200, 60, 60, 75, 60, 75});
+    m_processIdFont = fitIdColumns(ui.超级列表框_进程信息, {1, 5});
+    m_moduleIdFont = fitIdColumns(ui.超级列表框_进程模块信息, {2, 3});
     ui.超文本浏览框1->setHtml(QString::fromUtf8(AboutPage));
 
     connect(ui.按钮_删除目录, &QAbstractButton::clicked, this, &ProcessManagerWindow::fillProcessList);
@@ -98,6 +140,8 @@ void ProcessManagerWindow::fillProcessList()
         auto *item = new QTreeWidgetItem({row.name, hex8(row.pid), QString::number(row.priority),
                                           QString::number(row.threads), QString::number(row.usage),
                                           hex8(row.parentPid)});
+        item->setFont(1, m_processIdFont);
+        item->setFont(5, m_processIdFont);
         item->setData(0, ValueRole, row.pid);
         item->setData(0, FileRole, row.executablePath);
         items.append(item);
@@ -125,6 +169,8 @@ void ProcessManagerWindow::showModules(const QList<ModuleRow> &modules)
         auto *item = new QTreeWidgetItem({module.name, module.path, hex8(module.id), hex8(module.base),
                                           kbText(module.size), QString::number(module.usage),
                                           QString::number(module.globalUsage)});
+        item->setFont(2, m_moduleIdFont);
+        item->setFont(3, m_moduleIdFont);
         item->setData(0, ValueRole, module.base);
         items.append(item);
     }

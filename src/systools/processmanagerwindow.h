@@ -2,6 +2,7 @@
 
 #include "systools/processes.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <memory>
@@ -50,6 +51,8 @@ private:
     void runProgram();
 
     std::unique_ptr<Ui::ProcessManagerWindow> m_ui;
+    QFont m_processIdFont; // for the ids, so their eight digits fit the columns
+    QFont m_moduleIdFont;
     std::shared_ptr<ProcessSource> m_source;
     ui::DragMover *m_mover = nullptr;
     QThread *m_versionWorker = nullptr;

@@ -143,6 +143,8 @@ void RegistryBackupWindow::startJob(Job job, const QString &archivePath)
 
 void RegistryBackupWindow::jobDone(Job job, int outcome)
 {
+    // The boxes run their own event loops; the window may be gone when they return.
+    const QPointer<RegistryBackupWindow> alive(this);
     QWidget *parent = dialogParent();
     if (job == Job::Backup) {
         if (outcome == int(BackupOutcome::Packed))
@@ -156,6 +158,10 @@ void RegistryBackupWindow::jobDone(Job job, int outcome)
         ui::Dialogs::inform(parent, utf8("成功恢复您的注册表!"), utf8("恢复注册表成功"));
     } else {
         ui::Dialogs::warn(parent, utf8("恢复注册表失败!"), utf8("恢复失败"));
+    }
+    if (!alive) {
+        ui::BusyIndicator(0);
+        return;
     }
     m_ui->图片框_备份等待->hide();
     m_jobRunning = false;

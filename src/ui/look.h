@@ -15,6 +15,12 @@ QString styleSheetFromResource(const QString &path);
 // e.g. QPushButton[look="side"].
 void setLook(std::initializer_list<QWidget *> widgets, const char *look);
 
+// Qt's own texts (the buttons and labels of standard dialogs, the edit
+// boxes' context menus) in Chinese, from the system's Qt translations. The
+// file is mapped, not read, so the start does not wait for it. Returns false
+// when the translations are not installed (the texts stay English).
+bool installQtTranslations();
+
 // The tool windows' text font: a Chinese sans-serif at 12 pixels.
 void useToolWindowFont(QWidget *window);
 

@@ -12,6 +12,7 @@
 
 #include "ui/picture.h"
 #include <QPainter>
+#include <QPointer>
 
 namespace orvo::weather {
 namespace {
@@ -115,9 +116,14 @@ void WeatherWindow::fetchFinished(const ForecastList &records)
     m_records = records;
     fillTree();
     ui::BusyIndicator(0);
-    if (m_records.isEmpty())
+    if (m_records.isEmpty()) {
+        // The box runs its own event loop; the window may be gone when it returns.
+        const QPointer<WeatherWindow> alive(this);
         ui::Dialogs::warn(this, QStringLiteral("取天气预报失败!请检测网络连接!"),
                           QStringLiteral("取天气预报失败"));
+        if (!alive)
+            return;
+    }
     m_ui->图片框_更新等待->hide();
     QTreeWidget *tree = m_ui->树型框_表显示;
     if (tree->topLevelItemCount() > 0)

@@ -107,6 +107,25 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"removeFromMissingSection", "", "A", "k", std::nullopt, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Values that reading would trim, unquote or split, written and read back in
+// files of either line ending.
+TEST(IniWrite, EveryWritableValueReadsBack)
+{
+    const char *values[] = {"\"abc\"", "'x'",  "\"a\"[%M%]\"b\"", "\"", "a\"",    " lead",
+                            "trail\t", "a\rb", "ends in CR\r",    "\r", "\"\r\"", "中\r文"};
+    const QByteArray files[] = {"", "[A]\r\nk=1\r\n", "[A]\nk=1\n", "[A]\nk=1"};
+    for (const QByteArray &file : files) {
+        for (const char *value : values) {
+            const Result<QByteArray> written = ini::write(file, u("A"), u("k"), u(value));
+            ASSERT_TRUE(written.ok()) << value << written.error().toStdString();
+            EXPECT_EQ(ini::read(*written, u("A"), u("k")), u(value)) << file.constData() << "|" << value;
+            const Result<QByteArray> next = ini::write(*written, u("A"), u("z"), u("2"));
+            ASSERT_TRUE(next.ok());
+            EXPECT_EQ(ini::read(*next, u("A"), u("k")), u(value)) << file.constData() << "|" << value;
+        }
+    }
+}
+
 // A line break would start a line of its own that reads back as a new section
 // or key: such writes are refused and the file keeps every byte.
 TEST(IniFileOnDisk, LineBreaksInNamesAndValuesAreRefused)
@@ -118,7 +137,6 @@ TEST(IniFileOnDisk, LineBreaksInNamesAndValuesAreRefused)
     } cases[] = {
         {"music path injecting a section", "A", "k", u("/home/m.mid\r\n[Hack]\r\nx=1")},
         {"LF in value", "A", "k", u("a\nz=2")},
-        {"lone CR in value", "A", "k", u("a\r")},
         {"key injecting a key", "A", "k\r\nz", u("1")},
         {"section injecting a section", "A]\r\n[B", "k", u("1")},
         {"LF in section", "A\n", "k", u("1")},

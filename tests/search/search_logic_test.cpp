@@ -137,6 +137,21 @@ TEST_F(SearchHistoryTest, KeywordsAddedOnceInOrder)
     EXPECT_TRUE(test::readBytes(history.path()).contains(gbk::encode(QStringLiteral("天气"))));
 }
 
+// Keywords typed with quotes or outer blanks read back exactly, alone and as
+// the first or last of several.
+TEST_F(SearchHistoryTest, QuotedKeywordsReadBackAsTyped)
+{
+    const QStringList keywords{QStringLiteral("\"中文 分词\""), QStringLiteral("a b"), QStringLiteral("'x'"),
+                               QStringLiteral(" lead"), QStringLiteral("\"tail\"")};
+    QStringList added;
+    for (const QString &keyword : keywords) {
+        ASSERT_TRUE(history.add(keyword).ok());
+        added << keyword;
+        EXPECT_EQ(history.keywords(), added);
+        EXPECT_EQ(read("NCon"), keyword);
+    }
+}
+
 TEST_F(SearchHistoryTest, ClearKeepsTheLastKeyword)
 {
     history.add(QStringLiteral("abc"));

@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,52 @@ TEST_F(SearchWindowTest, SearchesOpenTheServicesAddressesWithTheKeywordEncoded)
     expectPage("/fixed.html", QStringLiteral("fixed page"));
     EXPECT_EQ(history(),
               (QStringList{QStringLiteral("a&b $c #天"), QStringLiteral("天"), QStringLiteral("whatever")}));
+}
+
+// The blank page the browser opens with is no page of the user's: the
+// welcome line stays until the first search loads.
+TEST_F(SearchWindowTest, WelcomeLineStaysUntilTheFirstPageLoads)
+{
+    QSignalSpy blankLoaded(window->browser()->widget(), SIGNAL(loadFinished(bool)));
+    ASSERT_TRUE(blankLoaded.isValid());
+    ASSERT_TRUE(blankLoaded.wait(20000));
+    QTest::qWait(100);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!")))
+        << status().toStdString();
+    search(QStringLiteral("x"));
+    expectPage("/search?ie=UTF-8&q=x", QStringLiteral("result page"));
+}
+
+// Sites are asked for Chinese, and the engine's own pages (a site that cannot
+// be reached) speak it.
+TEST_F(SearchWindowTest, TheEngineSpeaksChinese)
+{
+    search(QStringLiteral("x"));
+    expectPage("/search?ie=UTF-8&q=x", QStringLiteral("result page"));
+    ASSERT_FALSE(server.heads.isEmpty());
+    EXPECT_TRUE(server.heads.last().contains("\r\nAccept-Language: zh-CN,zh;q=0.9"))
+        << server.heads.last().toStdString();
+
+    QTcpServer closed; // a port nobody answers on once closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl unreachable(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    window->browser()->navigate(unreachable);
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->browser()->pageText([&shown](const QString &page) { shown = page; });
+            QTest::qWait(50);
+            return shown.contains(QStringLiteral("127.0.0.1"));
+        },
+        20000))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("无法访问"))) << shown.toStdString();
+
+    // The view's own actions (its context menu).
+    auto *view = qobject_cast<QWebEngineView *>(window->browser()->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageAction(QWebEnginePage::Back)->text(), QStringLiteral("后退"));
 }
 
 TEST_F(SearchWindowTest, EmptyKeywordSearchesNothing)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace orvo::test {
@@ -22,28 +23,41 @@ public:
     };
 
     std::vector<Shown> shown;
-    std::deque<ui::Answer> answers;       // for ask(); Yes when empty
+    std::deque<ui::Answer> answers;            // for ask(); Yes when empty
     std::deque<std::optional<QString>> inputs; // for inputText(); cancel when empty
-    std::deque<QString> paths;            // for file and folder dialogs; cancel when empty
+    std::deque<QString> paths;                 // for file and folder dialogs; cancel when empty
+    // Runs while each dialog is "open", as a user or another program could act
+    // on the windows behind it meanwhile.
+    std::function<void()> whileShown;
 
-    void warn(QWidget *, const QString &text, const QString &title) override { shown.push_back({"warn", text, title}); }
+    void warn(QWidget *, const QString &text, const QString &title) override
+    {
+        shown.push_back({"warn", text, title});
+        act();
+    }
     void inform(QWidget *, const QString &text, const QString &title) override
     {
         shown.push_back({"inform", text, title});
+        act();
     }
     ui::Answer ask(QWidget *, const QString &text, const QString &title, bool) override
     {
         shown.push_back({"ask", text, title});
+        act();
         return pop(answers, ui::Answer::Yes);
     }
-    ui::Answer askWithDetails(QWidget *, const QString &text, const QString &title, const QString &details) override
+    ui::Answer askWithDetails(QWidget *, const QString &text, const QString &title,
+                              const QString &details) override
     {
         shown.push_back({"ask", text, title, details});
+        act();
         return pop(answers, ui::Answer::Yes);
     }
-    std::optional<QString> inputText(QWidget *, const QString &title, const QString &label, const QString &) override
+    std::optional<QString> inputText(QWidget *, const QString &title, const QString &label,
+                                     const QString &) override
     {
         shown.push_back({"input", label, title});
+        act();
         if (inputs.empty())
             return std::nullopt;
         const bool cancelled = !inputs.front().has_value();
@@ -54,16 +68,19 @@ public:
     QString openFile(QWidget *, const QString &title, const QString &, const QString &) override
     {
         shown.push_back({"open", {}, title});
+        act();
         return pop(paths, QString());
     }
     QString saveFile(QWidget *, const QString &title, const QString &, const QString &) override
     {
         shown.push_back({"save", {}, title});
+        act();
         return pop(paths, QString());
     }
     QString folder(QWidget *, const QString &title, const QString &) override
     {
         shown.push_back({"folder", {}, title});
+        act();
         return pop(paths, QString());
     }
 
@@ -80,8 +97,12 @@ public:
     }
 
 private:
-    template <typename T>
-    static T pop(std::deque<T> &queue, T fallback)
+    void act()
+    {
+        if (whileShown)
+            whileShown();
+    }
+    template <typename T> static T pop(std::deque<T> &queue, T fallback)
     {
         if (queue.empty())
             return fallback;

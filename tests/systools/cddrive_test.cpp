@@ -48,6 +48,12 @@ protected:
                 orvo::test::writeBytes(paths.mountInfo, "36 22 11:0 / /media/u/MY\\040DISC ro - iso9660 " +
                                                             device.toUtf8() + " ro\n");
                 return true;
+            },
+            [this](const QString &device) {
+                unmounted.append(device);
+                unmountedBeforeRequest.push_back(requests.size());
+                orvo::test::writeBytes(paths.mountInfo, "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+                return true;
             });
     }
 
@@ -55,6 +61,8 @@ protected:
     LinuxCdDrive::Paths paths;
     std::vector<Request> requests;
     QStringList mounted;
+    QStringList unmounted;
+    std::vector<size_t> unmountedBeforeRequest; // how many requests had been sent then
     int requestResult = 0;
 };
 
@@ -104,6 +112,26 @@ TEST_F(CdDriveFixture, DiscRootFromTheMountTableOrAfterMounting)
     mounted.clear();
     EXPECT_EQ(cd.discRoot(device), QStringLiteral("/media/u/MY DISC")); // already mounted
     EXPECT_TRUE(mounted.isEmpty());
+}
+
+// A disc mounted for browsing is unmounted before the eject, which the
+// drive would refuse otherwise; a disc not mounted is ejected at once.
+TEST_F(CdDriveFixture, OpeningTheTrayUnmountsABrowsedDiscFirst)
+{
+    addDrive(QStringLiteral("sr0"));
+    const QString device = paths.dev + QStringLiteral("/sr0");
+    LinuxCdDrive cd = drive();
+    cd.OpenCdTray();
+    EXPECT_TRUE(unmounted.isEmpty());
+    ASSERT_EQ(cd.discRoot(device), QStringLiteral("/media/u/MY DISC"));
+    requests.clear();
+    cd.OpenCdTray();
+    EXPECT_EQ(unmounted, QStringList{device});
+    EXPECT_EQ(unmountedBeforeRequest, std::vector<size_t>{0});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].code, (unsigned long)CDROMEJECT);
+    cd.CloseCdTray();
+    EXPECT_EQ(unmounted.size(), 1);
 }
 
 TEST(MountInfo, SourceMatchedAndEscapesUndone)

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -111,6 +112,36 @@ QStringList headerTexts(QTreeWidget *list)
     for (int i = 0; i < list->columnCount(); ++i)
         texts.append(list->headerItem()->text(i) + u'/' + QString::number(list->columnWidth(i)));
     return texts;
+}
+
+// The ids' eight hex digits fit their columns whole (the widest digit
+// throughout, as no real id shows it), at the columns' own widths.
+TEST_F(SystemToolsTest, ProcessAndModuleIdsFitTheirColumns)
+{
+    sidebar->chooseMenuEntry(QStringLiteral("进程管理器"));
+    auto *list = control<QTreeWidget>(Tool::ProcessManager, "超级列表框_进程信息");
+    auto *modules = control<QTreeWidget>(Tool::ProcessManager, "超级列表框_进程模块信息");
+    const QString self =
+        QString::number(QCoreApplication::applicationPid(), 16).toUpper().rightJustified(8, u'0');
+    const auto found = list->findItems(self, Qt::MatchExactly, 1);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found[0]); // this test's own modules
+    ASSERT_GT(modules->topLevelItemCount(), 0);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const struct {
+        QTreeWidget *list;
+        int column, width;
+    } columns[] = {{list, 1, 60}, {list, 5, 60}, {modules, 2, 60}, {modules, 3, 60}};
+    for (const auto &c : columns) {
+        EXPECT_EQ(c.list->columnWidth(c.column), c.width) << c.column;
+        const QFont font = c.list->topLevelItem(0)->font(c.column);
+        EXPECT_GE(QFontInfo(font).pixelSize(), 8) << c.column;
+        for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString(8, digit)) + margins,
+                      c.list->columnWidth(c.column))
+                << c.column << " " << digit.toLatin1();
+        }
+    }
 }
 
 TEST_F(SystemToolsTest, ProcessManagerEndsThreeSelectedProcessesAndRefreshesOnce)

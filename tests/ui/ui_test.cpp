@@ -1,16 +1,24 @@
 #include "support/scripteddialogs.h"
 #include "ui/busyindicator.h"
 #include "ui/dragmover.h"
+#include "ui/look.h"
 #include "ui/picturebutton.h"
 #include "ui/shapedwindow.h"
 #include "ui/statustip.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +102,59 @@ TEST(Dialogs, ScriptedAnswersAreReturnedAndRecorded)
     ASSERT_EQ(script->shown.size(), 3u);
     EXPECT_EQ(script->shown[0].text, QStringLiteral("是否保存"));
     EXPECT_EQ(script->shown[1].title, QStringLiteral("请选择文件路径"));
+}
+
+// The real dialogs while their window goes away: deleted outright (the dialog
+// goes with it and the call returns unanswered, nothing freed twice), or closed
+// (held until the dialog is answered, then carried out).
+TEST(Dialogs, RealDialogsSurviveTheirWindowGoingAway)
+{
+    const std::function<void(QWidget *)> shows[] = {
+        [](QWidget *w) { ui::Dialogs::warn(w, QStringLiteral("x"), QStringLiteral("t")); },
+        [](QWidget *w) {
+            EXPECT_EQ(ui::Dialogs::ask(w, QStringLiteral("x"), QStringLiteral("t"), true),
+                      ui::Answer::Cancel);
+        },
+        [](QWidget *w) { EXPECT_EQ(ui::Dialogs::saveFile(w, QStringLiteral("t")), QString()); },
+    };
+    for (const auto &show : shows) {
+        QPointer<QWidget> window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QTimer::singleShot(0, [window] { delete window.data(); });
+        show(window);
+        EXPECT_TRUE(window.isNull());
+
+        window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QTimer::singleShot(0, [window] {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(window.isNull());
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        show(window);
+        ASSERT_FALSE(window.isNull());
+        QSignalSpy destroyed(window.data(), &QObject::destroyed);
+        EXPECT_TRUE(destroyed.wait(5000));
+    }
+}
+
+// Qt's own texts speak Chinese: a standard dialog's buttons and an edit box's
+// context menu.
+TEST(QtTranslations, StandardButtonsAndContextMenusAreChinese)
+{
+    ASSERT_TRUE(ui::installQtTranslations());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("复制"))) << texts.join(u'|').toStdString();
 }
 
 namespace {

@@ -48,6 +48,7 @@ public:
 
     // Request targets (path and query) in arrival order.
     QList<QByteArray> requests;
+    QList<QByteArray> heads; // each request's line and header lines
 
 private:
     void accept()
@@ -66,6 +67,7 @@ private:
             return;
         const QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
         requests.append(target);
+        heads.append(buffer.left(buffer.indexOf("\r\n\r\n")));
         const QString path =
             QString::fromUtf8(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
         if (m_hanging.contains(path))

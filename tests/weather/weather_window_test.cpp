@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -159,6 +160,31 @@ TEST_F(WeatherWindowTest, CloseDuringAFetchFirstEndsTheWaitThenCloses)
     click("图形按钮_关闭窗口");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
+}
+
+// An accessibility client presses "关闭" while the failure message is open:
+// the window stays until the message is answered, then closes.
+TEST_F(WeatherWindowTest, CloseWhileTheFailureMessageIsOpenWaitsForTheAnswer)
+{
+    server.serve(PagePath, {500, "oops"});
+    bool pressed = false;
+    dialogs.first->whileShown = [&] {
+        auto *close = control<QAbstractButton>("图形按钮_关闭窗口");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(close);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("关闭"));
+        QSignalSpy clicked(close, &QAbstractButton::clicked);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressed = clicked.wait(5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window) << "destroyed under its own message box";
+    };
+    open();
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(dialogs.first->shown.size(), 1u);
+    ASSERT_TRUE(window);
+    QSignalSpy destroyed(window.data(), &QObject::destroyed);
+    EXPECT_TRUE(destroyed.wait(5000));
 }
 
 } // namespace

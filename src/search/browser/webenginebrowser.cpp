@@ -2,7 +2,9 @@
 #include "search/browserbox.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QOpenGLContext>
+#include <QTranslator>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -31,14 +33,40 @@ void prepareSharedContext()
     qt_gl_set_global_share_context(context);
 }
 
-// Chromium refuses to start its sandbox as root; the engine reads its flags
-// once, when it first starts, so they are set before any view exists.
+// The engine reads its flags once, when it first starts, so they are set
+// before any view exists. Chromium refuses to start its sandbox as root. The
+// engine speaks Chinese (its error pages and other texts of its own) whatever
+// the system's locale.
 void prepareEngineFlags()
 {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--lang=")) {
+        flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
     if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
+
+// The engine's own menus and actions in Chinese (Qt's base texts are loaded
+// at start; the engine's only with the engine).
+void installEngineTranslations()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtwebengine_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+// Sites are asked for their Chinese pages first.
+constexpr const char *AcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.5";
 
 // A page the engine asks for when a link wants a new window (Shift-click,
 // target=_blank, window.open): it never shows; its first navigation goes to
@@ -133,8 +161,10 @@ public:
     BrowserBox *createBrowser(QWidget *parent, BrowserBox::Events events) override
     {
         prepareEngineFlags();
+        installEngineTranslations();
         prepareSharedContext();
         acceptDownloads();
+        QWebEngineProfile::defaultProfile()->setHttpAcceptLanguage(QString::fromLatin1(AcceptLanguage));
         return new WebBox(parent, std::move(events));
     }
 
