@@ -208,11 +208,13 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
     EXPECT_EQ(after.index.entries()[0].fileName, QStringLiteral("b.txt"));
     EXPECT_EQ(after.messageCount, 2); // b.txt and the new foreign mail
 
-    // An upload since the last fetch has no identity yet: refused, not guessed.
+    // An upload since the last fetch has no identity yet: refused, not
+    // guessed, and said so rather than called gone.
     DiskEntry uploaded;
     uploaded.fileName = QStringLiteral("new.txt");
     uploaded.messageNumber = after.messageCount + 1;
-    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::Gone);
+    uploaded.sinceFetch = true;
+    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::NotYetListed);
 }
 
 TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
