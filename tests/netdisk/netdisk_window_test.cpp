@@ -117,12 +117,19 @@ TEST(NetDiskWindows, AccountWindowChangesAndDeletesTheSelectedAccount)
     ASSERT_TRUE(check.open(AccountStore::defaultPath()).ok());
     EXPECT_EQ(check.record(2).smtpServer, QStringLiteral("mail.e.f"));
 
-    tree->topLevelItem(0)->setSelected(true);
+    tree->setCurrentItem(tree->topLevelItem(0)); // as a click selects
     dialogs->answers.push_back(ui::Answer::Yes);
     control<QPushButton>(&window, "按钮_删除帐号")->click();
     EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("您真的决定删除a@b.c的帐号吗?"));
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d@e.f"));
+
+    // The boxes may still hold the deleted account: modifying now changes nothing.
+    control<QPushButton>(&window, "按钮_帐号_修改")->click();
+    AccountStore after;
+    ASSERT_TRUE(after.open(AccountStore::defaultPath()).ok());
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after.record(1), (AccountRecord{"d@e.f", "d", "mail.e.f", "25", "pop3.e.f", "110"}));
 }
 
 class DiskWindowServerTest : public ::testing::Test {
@@ -263,4 +270,76 @@ TEST_F(DiskWindowServerTest, DownloadCancelsAndAccountChangeHandsOverToTheLogIn)
             action->trigger();
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
+}
+
+TEST_F(DiskWindowServerTest, RequestsDuringAJobAreAnsweredNotDropped)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    ASSERT_TRUE(window.fetchRunning());
+    auto *scanBox = control<QWidget>(&window, "传输等待框_取结构数据");
+    const QString file = files.filePath(QStringLiteral("late.txt"));
+    test::writeBytes(file, "late");
+    dialogs->paths.push_back(file);
+    control<QPushButton>(&window, "按钮_上传文件")->click();
+    control<QPushButton>(&window, "按钮_创建目录")->click();
+    int told = 0;
+    for (const auto &shown : dialogs->shown)
+        told += shown.title == QString::fromUtf8("请稍候");
+    EXPECT_EQ(told, 2) << "each request gets an answer";
+    EXPECT_TRUE(scanBox->isVisible()) << "the scan keeps its wait box";
+    EXPECT_EQ(dialogs->paths.size(), 1) << "no file was asked for";
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning(); }));
+    EXPECT_TRUE(s.mailFiles().isEmpty());
+}
+
+// Two mailboxes whose servers number their UIDLs 1, 2, ...: the same UIDL
+// names a mail in each of them.
+TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
+{
+    QString problem;
+    std::optional<test::MailServices> a = test::mailServices(QStringLiteral("orvo10"), problem);
+    ASSERT_TRUE(a.has_value()) << problem.toStdString();
+    std::optional<test::MailServices> b = test::mailServices(QStringLiteral("orvo11"), problem);
+    ASSERT_TRUE(b.has_value()) << problem.toStdString();
+    test::ScratchRunDirectory run;
+    QTemporaryDir files;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    a->emptyAndRenumber();
+    b->emptyAndRenumber();
+    diskSession().setTrustedCertificates(a->ca);
+    const QString inA = files.filePath(QStringLiteral("a.txt"));
+    const QString inB = files.filePath(QStringLiteral("b.txt"));
+    test::writeBytes(inA, "mailbox A");
+    test::writeBytes(inB, "mailbox B");
+    ASSERT_EQ(diskSession().send(a->account, QString::fromUtf8("我的图片"), inA).outcome, SendResult::Sent);
+    ASSERT_EQ(diskSession().send(b->account, QString::fromUtf8("我的图片"), inB).outcome, SendResult::Sent);
+
+    mail::setCurrentMailAccount(a->account);
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *list = control<QListWidget>(&window, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("a.txt"));
+
+    // Choosing the other account in the log-in window changes the process's
+    // account, not the mailbox this window's list came from.
+    mail::setCurrentMailAccount(b->account);
+    list->setCurrentRow(0);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除文件")->click();
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled() && list->count() == 0; }));
+    EXPECT_EQ(control<QLabel>(&window, "标签_说明显示")->text(), QString::fromUtf8(" ::: 文件删除成功!"));
+    EXPECT_TRUE(a->mailFiles().isEmpty());
+    EXPECT_EQ(b->mailFiles().size(), 1) << "the other mailbox's mail with the same UIDL stays";
+
+    // A log-in for the other mailbox turns the window to it with a new scan.
+    window.useAccount(b->account);
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled() && list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("b.txt"));
+    EXPECT_EQ(window.account().address, b->account.address);
 }
