@@ -186,6 +186,15 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     EXPECT_FALSE(list->isVisible()); // the wait box covers it until the upload ends
     ASSERT_TRUE(waitFor([&] { return list->count() == 2 && list->isVisible(); }));
 
+    // Files uploaded since the scan cannot be deleted yet; the status says why.
+    list->setCurrentRow(0);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除文件")->click();
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled(); }));
+    EXPECT_TRUE(statusLine->text().contains(QString::fromUtf8("上次[刷新]之后上传")))
+        << statusLine->text().toStdString();
+    EXPECT_EQ(list->count(), 2);
+
     // A second upload of the same name is refused.
     dialogs->paths.push_back(first);
     control<QPushButton>(&window, "按钮_上传文件")->click();
