@@ -1,5 +1,6 @@
 // The log-in, account and disk windows by their control names; the disk
 // window against the real test mail servers.
+#include "fakepop3.h"
 #include "mail/mailaccount.h"
 #include "mailservices.h"
 #include "netdisk/accountstore.h"
@@ -351,4 +352,29 @@ TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
     ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled() && list->count() == 1; }));
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("b.txt"));
     EXPECT_EQ(window.account().address, b->account.address);
+}
+
+TEST(NetDiskBrokenScan, AScanThatBreaksOffShowsTheFailureAndNoPartialList)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    QList<test::FakeMail> mails;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        mails.append({QByteArray(name),
+                      test::fakeDiskMail(QString::fromLatin1(name), QString::fromUtf8("我的图片"), name)});
+    test::FakePop3Server::Script script;
+    script.onCommand = [](int, const QByteArray &command) {
+        return command == "TOP 3 3" ? test::FakePop3Server::Reply::BreakOff
+                                    : test::FakePop3Server::Reply::Normal;
+    };
+    test::FakePop3Server server(mails, script);
+    mail::setCurrentMailAccount(server.account());
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *list = control<QListWidget>(&window, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
+    const QString status = control<QLabel>(&window, "标签_说明显示")->text();
+    EXPECT_TRUE(status.startsWith(QString::fromUtf8(" ::: 获取riRe数据失败"))) << status.toStdString();
+    EXPECT_EQ(list->count(), 0);
 }
