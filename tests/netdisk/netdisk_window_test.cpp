@@ -64,7 +64,7 @@ TEST(NetDiskWindows, EmptyTableLeadsThroughAccountCreationToLogIn)
     login->start();
     auto *accounts = login->findChild<MailAccountWindow *>();
     ASSERT_NE(accounts, nullptr);
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "还没有帐号记录"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "还没有帐号记录"); }));
     EXPECT_TRUE(control<QPushButton>(accounts, "按钮_帐号_添加")->isVisibleTo(accounts));
     EXPECT_FALSE(control<QPushButton>(accounts, "按钮_帐号_修改")->isVisibleTo(accounts));
 
@@ -171,7 +171,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     test::writeBytes(first, QByteArray(100000, 'p'));
     dialogs->paths.push_back(first);
     control<QPushButton>(&window, "按钮_上传文件")->click();
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "上传成功"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "上传成功"); }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("图片一.jpg"));
 
@@ -211,7 +211,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     dialogs->paths.push_back(saved);
     dialogs->answers.push_back(ui::Answer::No);
     control<QPushButton>(&window, "按钮_下载文件")->click();
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "下载成功"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "下载成功"); }));
     EXPECT_EQ(test::readBytes(saved), QByteArray(100000, 'p'));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 下载远程文件成功!"));
 
