@@ -1,11 +1,13 @@
 // The log-in, account and disk windows by their control names; the disk
 // window against the real test mail servers.
 #include "fakepop3.h"
+#include "host/toolhost.h"
 #include "mail/mailaccount.h"
 #include "mailservices.h"
 #include "netdisk/accountstore.h"
 #include "netdisk/mailaccountwindow.h"
 #include "netdisk/netdiskloginwindow.h"
+#include "netdisk/netdisktool.h"
 #include "netdisk/netdiskwindow.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
@@ -377,4 +379,76 @@ TEST(NetDiskBrokenScan, AScanThatBreaksOffShowsTheFailureAndNoPartialList)
     const QString status = control<QLabel>(&window, "标签_说明显示")->text();
     EXPECT_TRUE(status.startsWith(QString::fromUtf8(" ::: 获取riRe数据失败"))) << status.toStdString();
     EXPECT_EQ(list->count(), 0);
+}
+
+namespace {
+
+// What the disk tool needs of the sidebar: its router.
+class RouterOnlyHost : public ToolHost {
+public:
+    ToolRouter &router() override { return m_router; }
+    QWidget *hostWindow() override { return nullptr; }
+    QSystemTrayIcon *trayIcon() const override { return nullptr; }
+    void addReminderTickHook(std::function<void()>) override {}
+    void setTrayEntryAction(const QString &, std::function<void()>) override {}
+    QTreeWidget *quickLaunchTree() const override { return nullptr; }
+    QTreeWidget *commonToolsTree() const override { return nullptr; }
+    void whenLaunchTreesMade(std::function<void()>) override {}
+    QAbstractButton *runProgramButton() const override { return nullptr; }
+
+private:
+    ToolRouter m_router{{[] {}, [] {}}};
+};
+
+} // namespace
+
+TEST(NetDiskTool, ALogInForAnotherMailboxTurnsTheOpenDiskWindowToIt)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    auto server = [](const char *name) {
+        return std::make_unique<test::FakePop3Server>(
+            QList<test::FakeMail>{
+                {"1", test::fakeDiskMail(QString::fromLatin1(name), QString::fromUtf8("我的图片"), name)}},
+            test::FakePop3Server::Script{});
+    };
+    const auto first = server("first.txt");
+    const auto second = server("second.txt");
+    ASSERT_TRUE(AccountStore::createIfMissing(AccountStore::defaultPath()).ok());
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.open(AccountStore::defaultPath()).ok());
+        for (const auto *s : {first.get(), second.get()}) {
+            const mail::MailAccount a = s->account();
+            ASSERT_TRUE(store
+                            .add({QStringLiteral("u%1@fake.test").arg(a.pop3Port), a.login, a.pop3Server,
+                                  QStringLiteral("25"), a.pop3Server, QString::number(a.pop3Port)})
+                            .ok());
+        }
+    }
+    RouterOnlyHost host;
+    installNetDiskTool(host);
+    auto logIn = [&](int choice) {
+        auto *login = qobject_cast<NetDiskLoginWindow *>(host.router().openOwned(Tool::Login, nullptr));
+        ASSERT_NE(login, nullptr);
+        control<QComboBox>(login, "组合框_邮箱选择")->setCurrentIndex(choice);
+        control<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("pw"));
+        control<QPushButton>(login, "按钮_登陆")->click();
+    };
+    logIn(0);
+    auto *disk = qobject_cast<NetDiskWindow *>(host.router().window(Tool::NetDisk));
+    ASSERT_NE(disk, nullptr);
+    auto *list = control<QListWidget>(disk, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !disk->fetchRunning() && list->isEnabled() && list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("first.txt"));
+
+    // Logging in to the other mailbox turns the open window to it.
+    logIn(1);
+    EXPECT_EQ(host.router().window(Tool::NetDisk), disk);
+    ASSERT_TRUE(waitFor([&] {
+        return !disk->fetchRunning() && list->isEnabled() && list->count() == 1 &&
+               list->item(0)->text() == QStringLiteral("second.txt");
+    }));
+    EXPECT_EQ(disk->account().pop3Port, second->account().pop3Port);
+    disk->close();
 }
