@@ -92,20 +92,20 @@ LocalFile localFileOf(const QString &path)
     if (QFileInfo::exists(path) || name.isEmpty())
         return {bytes, name};
     // A name that is not valid UTF-8 came through with replacement
-    // characters; the entry of the folder whose name reads the same is it.
+    // characters; the one entry of the folder whose name reads the same is
+    // it. Several such entries are not told apart: none is taken.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
     LocalFile found{bytes, name};
+    int matches = 0;
     if (DIR *dir = ::opendir(folder.constData())) {
         while (const dirent *entry = ::readdir(dir)) {
             const QByteArray raw(entry->d_name);
-            if (QFile::decodeName(raw) == name) {
+            if (QFile::decodeName(raw) == name && ++matches == 1)
                 found = {folder + '/' + raw, nameOfBytes(raw)};
-                break;
-            }
         }
         ::closedir(dir);
     }
-    return found;
+    return matches == 1 ? found : LocalFile{bytes, name};
 }
 
 QString DiskSession::mailboxKey(const mail::MailAccount &account)
@@ -298,7 +298,14 @@ Result<int> DiskSession::locate(const DiskEntry &entry, const QStringList &uids)
 
 Status DiskSession::isListedMail(int number, const DiskEntry &entry)
 {
-    const Result<mail::MailInfo> headers = m_pop3.top(number, 0);
+    // One TOP and no more in flight, read as the scan read it.
+    Result<mail::MailInfo> headers = Error{QString()};
+    const Status asked = m_pop3.topEach(number, number, 0, [&](int, const Result<QByteArray> &reply) {
+        headers = reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
+        return false;
+    });
+    if (!asked)
+        return asked;
     if (!headers)
         return Error{headers.error()};
     if (!isDiskSubject(headers->subject) || directoryOfSubject(headers->subject) != entry.directory ||
