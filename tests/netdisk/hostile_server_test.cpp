@@ -163,6 +163,7 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
 TEST_F(HostileServerTest, ARetrievalStopsAtTheListedSizeWhateverTheServerClaimsLater)
 {
     QTemporaryDir temporary;
+    const QByteArray previousTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     FakePop3Server::Script script;
     script.listedSize = [](int session, int, qint64 real) { return session == 1 ? real : 5'000'000'000LL; };
@@ -173,7 +174,10 @@ TEST_F(HostileServerTest, ARetrievalStopsAtTheListedSizeWhateverTheServerClaimsL
     const DiskEntry a = named(r, QStringLiteral("a.txt"));
     const QString path = files.filePath(QStringLiteral("a.txt"));
     const DownloadResult got = download(server, a, path);
-    qunsetenv("TMPDIR");
+    if (previousTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previousTmp);
     EXPECT_EQ(got.outcome, DownloadResult::TransferFailed);
     EXPECT_FALSE(got.error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
