@@ -15,7 +15,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 helpers="$here/test-services"
 mail_uid=5000
-users="orvo orvo1 orvo2 orvo3 orvo4 orvo5 orvo6 orvo7 orvo8 orvo9"
+# The last two mailboxes number their UIDLs as many servers do (1, 2, ...),
+# so that the same UIDL names a mail in each of them.
+numbered_uidl_users="orvo10 orvo11"
+users="orvo orvo1 orvo2 orvo3 orvo4 orvo5 orvo6 orvo7 orvo8 orvo9 $numbered_uidl_users"
 password="orvo-test-pass"
 domain="orvo.test"
 
@@ -81,7 +84,9 @@ make_mailboxes() {
     for user in $users; do
         mkdir -p "$state/mail/$user/Maildir/"{cur,new,tmp}
         chown -R "$mail_uid:$mail_uid" "$state/mail/$user"
-        echo "$user:{PLAIN}$password:$mail_uid:$mail_uid::$state/mail/$user::" >>"$state/dovecot/users.new"
+        extra=""
+        case " $numbered_uidl_users " in *" $user "*) extra="userdb_pop3_uidl_format=%%u" ;; esac
+        echo "$user:{PLAIN}$password:$mail_uid:$mail_uid::$state/mail/$user::$extra" >>"$state/dovecot/users.new"
     done
     # The auth process reads the user list as the dovecot user.
     chgrp dovecot "$state/dovecot/users.new"
@@ -124,6 +129,7 @@ ORVO_TEST_SMTP_PORT=$3
 ORVO_TEST_SMTPS_PORT=$4
 ORVO_TEST_MAIL_USER=orvo
 ORVO_TEST_MAIL_USERS="$users"
+ORVO_TEST_NUMBERED_UIDL_USERS="$numbered_uidl_users"
 ORVO_TEST_MAIL_PASSWORD=$password
 ORVO_TEST_MAIL_DOMAIN=$domain
 ORVO_TEST_MAIL_ROOT=$state/mail

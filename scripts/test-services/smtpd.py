@@ -50,6 +50,8 @@ class MaildirDelivery:
 
     async def handle_DATA(self, server, session, envelope):
         content = envelope.original_content or envelope.content
+        # As a delivering server does: the envelope sender goes on top.
+        content = b"Return-Path: <" + (envelope.mail_from or "").encode() + b">\r\n" + content
         for maildir in sorted({self.maildir_for(rcpt) for rcpt in envelope.rcpt_tos}):
             self.deliver(maildir, content)
         return "250 OK delivered"

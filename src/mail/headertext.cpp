@@ -269,7 +269,11 @@ QByteArray encodeUnstructured(const QString &text, int lineUsed)
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const bool plainAscii = std::all_of(clean.begin(), clean.end(),
                                         [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; });
-    if (plainAscii && !clean.contains(QStringLiteral("=?")) && clean.size() + lineUsed <= 900)
+    // Blanks at either end do not survive as plain text (readers trim a
+    // header value); inside an encoded word they do.
+    const bool blankEnds =
+        !clean.isEmpty() && (clean.front() == QLatin1Char(' ') || clean.back() == QLatin1Char(' '));
+    if (plainAscii && !blankEnds && !clean.contains(QStringLiteral("=?")) && clean.size() + lineUsed <= 900)
         return clean.toLatin1();
     return encodeGb2312Words(clean, lineUsed);
 }
@@ -283,7 +287,9 @@ QByteArray encodeDisplayName(const QString &name, int lineUsed)
 
 NamedAddress parseNamedAddress(const QString &text)
 {
-    const qsizetype open = text.indexOf(QLatin1Char('<'));
+    // The address is in the last pair of brackets: a display name (a file
+    // name on the disk) may hold "<" and ">" itself, but never the address.
+    const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
     if (open < 0)
         return {QString(), text.trimmed()};
     qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);

@@ -35,7 +35,8 @@ QString decodeHeaderText(const QByteArray &raw);
 QByteArray encodeGb2312Words(const QString &text, int lineUsed);
 
 // An unstructured header value (Subject): plain when it is short printable
-// ASCII, encoded words otherwise. Line breaks become blanks.
+// ASCII without blanks at its ends, encoded words otherwise. Line breaks
+// become blanks.
 QByteArray encodeUnstructured(const QString &text, int lineUsed);
 
 // A display name standing unquoted before an address: plain when it is made
@@ -43,7 +44,8 @@ QByteArray encodeUnstructured(const QString &text, int lineUsed);
 QByteArray encodeDisplayName(const QString &name, int lineUsed);
 
 // The "display name <address>" form of senders and recipients; without "<"
-// the whole text is the address. Both parts trimmed of blanks.
+// the whole text is the address, else the address is inside the last "<"
+// and the name is everything before it. Both parts trimmed of blanks.
 struct NamedAddress {
     QString name;
     QString address;

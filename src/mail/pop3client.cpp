@@ -587,6 +587,11 @@ Status Pop3Client::topEach(int first, int last, int lines, const TopReply &onRep
 
 Result<MailInfo> Pop3Client::retr(int messageNumber)
 {
+    return retr(messageNumber, -1);
+}
+
+Result<MailInfo> Pop3Client::retr(int messageNumber, qint64 maxBytes)
+{
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
         const Result<qint64> listed = s.listedSize(messageNumber);
         if (!listed)
@@ -613,6 +618,8 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
         qint64 written = 0;
         Status received = s.multiline([&](const QByteArray &piece) -> Status {
             written += piece.size();
+            if (maxBytes >= 0 && written > maxBytes)
+                return failure(QStringLiteral("邮件超过允许的大小 %1 字节").arg(maxBytes));
             if (written > limit)
                 return failure(QStringLiteral("邮件超过服务器报告的大小 %1 字节").arg(*listed));
             pending += piece;
@@ -645,6 +652,22 @@ Status Pop3Client::dele(int messageNumber)
         Result<QByteArray> reply = s.command("DELE " + QByteArray::number(messageNumber));
         return reply ? success() : Status(Error{reply.error()});
     });
+}
+
+Status Pop3Client::commit()
+{
+    Status result = failure(NotConnected);
+    m_thread->run([this, &result] {
+        if (m_session && m_session->connection.isOpen()) {
+            m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
+            const Result<QByteArray> reply = m_session->command("QUIT");
+            result = reply ? success() : Status(Error{reply.error()});
+        }
+        m_session.reset();
+    });
+    if (!result.ok())
+        remember(result.error());
+    return result;
 }
 
 void Pop3Client::quit()

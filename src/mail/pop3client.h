@@ -102,9 +102,16 @@ public:
     // message longer than that plus an eighth and 64 KiB is cut off as an
     // error, its temporary file removed and the session ended.
     Result<MailInfo> retr(int messageNumber);
+    // The same, cut off as well once it passes maxBytes: the caller's own
+    // bound (the size it listed earlier, the free space) where the server's
+    // claim of this session is not to be trusted.
+    Result<MailInfo> retr(int messageNumber, qint64 maxBytes);
     Status dele(int messageNumber);
     // Ends the session: QUIT when idle, a dropped connection during a transfer.
     void quit();
+    // Ends the session with QUIT and reports whether the server confirmed it,
+    // that is, carried out the deletions of the session.
+    Status commit();
 
     // The text of the last failure.
     QString errorText() const;

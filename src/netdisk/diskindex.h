@@ -37,6 +37,8 @@ struct DiskEntry {
     QString uidl;
     // Its mail was deleted since the last fetch.
     bool deleted = false;
+    // Uploaded since the last fetch: no session has listed its mail yet.
+    bool sinceFetch = false;
 };
 
 // A file listed in a directory.

@@ -3,13 +3,40 @@
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
 
+#include "core/gbk.h"
+#include "mail/mimecompose.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <dirent.h>
+#include <unistd.h>
 
 namespace orvo::netdisk {
 
 namespace {
 
 const QString GoneText = QStringLiteral("邮件已不在邮箱中");
+const QString NotYetListedText = QStringLiteral("此文件是上次[刷新]之后上传的, 请先点击[刷新]");
+const QString StaleText = QStringLiteral("邮件序号已随上次操作失效, 请先点击[刷新]");
+const QString OtherMailboxText = QStringLiteral("文件列表属于另一个邮箱帐号, 请先点击[刷新]");
+const QString NoListText = QStringLiteral("没有完整读取的文件列表, 请先点击[刷新]");
+const QString ChangedText = QStringLiteral("邮箱中这个序号的邮件已不是列出的文件, 请先点击[刷新]");
+// Free space left in the temporary folder beyond a retrieved mail.
+constexpr qint64 TempReserve = 16 << 20;
+// What a retrieved mail may exceed the size the fetch listed: servers count
+// line ends differently (an LF-only store lists fewer bytes than it sends).
+qint64 retrBound(qint64 listedSize)
+{
+    return listedSize + listedSize / 8 + 64 * 1024;
+}
 
 // Passes scan progress on when the percentage moves, and always for the first
 // and the last message: a progress bar shows nothing finer, and the callback
@@ -49,6 +76,44 @@ private:
 
 } // namespace
 
+QString nameOfBytes(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? gbk::decode(bytes) : text;
+}
+
+LocalFile localFileOf(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QByteArray bytes = QFile::encodeName(path);
+    const QString name = nameOfPath(path);
+    if (QFileInfo::exists(path) || name.isEmpty())
+        return {bytes, name};
+    // A name that is not valid UTF-8 came through with replacement
+    // characters; the one entry of the folder whose name reads the same is
+    // it. Several such entries are not told apart: none is taken.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    LocalFile found{bytes, name};
+    int matches = 0;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray raw(entry->d_name);
+            if (QFile::decodeName(raw) == name && ++matches == 1)
+                found = {folder + '/' + raw, nameOfBytes(raw)};
+        }
+        ::closedir(dir);
+    }
+    return matches == 1 ? found : LocalFile{bytes, name};
+}
+
+QString DiskSession::mailboxKey(const mail::MailAccount &account)
+{
+    return account.pop3Server.trimmed().toLower() + QLatin1Char(':') + QString::number(account.pop3Port) +
+           QLatin1Char(':') + account.login + QLatin1Char(':') + account.address.trimmed().toLower();
+}
+
 mail::MailSecurity DiskSession::securityFor(const mail::MailAccount &account) const
 {
     mail::MailSecurity security = account.security();
@@ -72,6 +137,15 @@ Result<QStringList> DiskSession::sessionUids()
     return m_pop3.uidl(*count);
 }
 
+Status DiskSession::sameMailbox(const mail::MailAccount &account) const
+{
+    if (m_fetchedMailbox.isEmpty())
+        return failure(NoListText);
+    if (m_fetchedMailbox != mailboxKey(account))
+        return failure(OtherMailboxText);
+    return success();
+}
+
 FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atomic<bool> &stop,
                                const std::function<void(int, int)> &progress)
 {
@@ -81,6 +155,15 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
         result.error = in.error();
         return result;
     }
+    // What this fetch finds replaces what an earlier one listed; until it
+    // completes no listed mail may be touched.
+    m_fetchedMailbox.clear();
+    auto broken = [&result](const QString &error) {
+        result.outcome = FetchResult::Broken;
+        result.error = error;
+        result.index.clear();
+        return result;
+    };
     Result<int> count = m_pop3.stat();
     if (!count) {
         result.outcome = FetchResult::StatFailed;
@@ -88,15 +171,33 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
         return result;
     }
     result.messageCount = *count;
-    result.sizes = m_pop3.listSizes(*count).valueOr(QList<qint64>(*count, 0));
+    Result<QList<qint64>> sizes = m_pop3.listSizes(*count);
+    if (!sizes)
+        return broken(sizes.error());
+    result.sizes = *sizes;
     Result<QStringList> uids = m_pop3.uidl(*count);
-    m_serverHasUids = uids.ok();
-    m_fetchSessionOpen = true;
+    if (!uids && !m_pop3.isConnected())
+        return broken(uids.error());
+    // Ids that repeat name no single mail: such a server is treated as one
+    // without ids.
+    bool unique = uids.ok();
+    if (unique) {
+        QSet<QString> seen;
+        for (const QString &id : *uids) {
+            if (id.isEmpty() || seen.contains(id)) {
+                unique = false;
+                break;
+            }
+            seen.insert(id);
+        }
+    }
     // The whole run of TOP commands goes to the mail thread in one call, and
     // only the header block of each reply is read: the scan costs little more
     // than the transfer itself.
     ProgressThrottle throttle(*count, progress);
-    m_pop3.topEach(1, *count, 3, [&](int number, const Result<QByteArray> &reply) {
+    int read = 0;
+    const Status scanned = m_pop3.topEach(1, *count, 3, [&](int number, const Result<QByteArray> &reply) {
+        read = number;
         const Result<mail::MailInfo> headers =
             reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
         if (headers && isDiskSubject(headers->subject)) {
@@ -106,7 +207,7 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
             entry.size = result.sizes.value(number - 1);
             entry.messageNumber = number;
             entry.date = headers->date;
-            entry.uidl = uids ? uids->value(number - 1) : QString();
+            entry.uidl = unique ? uids->value(number - 1) : QString();
             result.index.append(entry);
         }
         throttle.report(number);
@@ -116,19 +217,44 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
         }
         return true;
     });
-    // A broken connection ends the run early; the bar still reaches its end.
-    if (!result.stopped)
+    if (!scanned.ok() || (!result.stopped && read < *count)) {
         throttle.finish();
+        return broken(scanned.ok() ? QStringLiteral("服务器没有回复全部邮件") : scanned.error());
+    }
+    m_serverHasUids = unique;
+    m_fetchSessionOpen = true;
+    m_fetchedMailbox = mailboxKey(account);
     return result;
 }
 
 SendResult DiskSession::send(const mail::MailAccount &account, const QString &directory, const QString &path)
 {
+    return send(account, directory, localFileOf(path));
+}
+
+SendResult DiskSession::send(const mail::MailAccount &account, const QString &directory,
+                             const LocalFile &file)
+{
     SendResult result;
-    result.name = path.isEmpty() ? NoFileName : nameOfPath(path);
+    result.name = file.isEmpty() ? NoFileName : file.name;
     m_smtp.clearAttachments();
-    if (!path.isEmpty()) {
-        if (Status attached = m_smtp.addAttachmentFile(path); !attached) {
+    // The sender takes files by path and names the attachment after its last
+    // part: a file whose bytes do not read back from its name, or whose name
+    // is not the one to show, is reached through a link named as it is shown.
+    std::optional<QTemporaryDir> linkFolder;
+    if (!file.isEmpty()) {
+        QString attach = QFile::decodeName(file.path);
+        if (QFile::encodeName(attach) != file.path || mail::fileNameOfPath(attach) != file.name) {
+            linkFolder.emplace();
+            attach = linkFolder->filePath(file.name);
+            if (!linkFolder->isValid() ||
+                ::symlink(file.path.constData(), QFile::encodeName(attach).constData()) != 0) {
+                result.outcome = SendResult::Unreadable;
+                result.error = QStringLiteral("无法读取文件: %1").arg(file.name);
+                return result;
+            }
+        }
+        if (Status attached = m_smtp.addAttachmentFile(attach); !attached) {
             result.outcome = SendResult::Unreadable;
             result.error = attached.error();
             return result;
@@ -138,11 +264,14 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
     if (Status in =
             m_smtp.connect(account.smtpServer, account.smtpPort, account.login, account.password, WaitMs);
         !in) {
+        m_smtp.clearAttachments();
         result.outcome = SendResult::ConnectFailed;
         result.error = in.error();
         return result;
     }
-    const QString sender = result.name + QStringLiteral("<") + account.address + QStringLiteral(">");
+    // The file's name is only ever the display name: the address after the
+    // last "<" is the account's, whatever brackets the name holds.
+    const QString sender = result.name + QStringLiteral(" <") + account.address + QStringLiteral(">");
     Status sent = m_smtp.send(DiskMarker + directory, DiskMailBody, account.address, sender, account.address);
     // The file must not ride along on a later mail of the process.
     m_smtp.clearAttachments();
@@ -155,11 +284,34 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
 
 Result<int> DiskSession::locate(const DiskEntry &entry, const QStringList &uids)
 {
+    if (entry.sinceFetch || (m_serverHasUids && entry.uidl.isEmpty()))
+        return Error{NotYetListedText};
     if (!m_serverHasUids)
         return entry.messageNumber;
-    if (entry.uidl.isEmpty())
-        return 0; // uploaded since the last fetch: not known in any session yet
-    return int(uids.indexOf(entry.uidl) + 1);
+    const qsizetype found = uids.indexOf(entry.uidl);
+    if (found < 0)
+        return Error{GoneText};
+    if (uids.indexOf(entry.uidl, found + 1) >= 0)
+        return Error{QStringLiteral("服务器给多封邮件同一个标识(UIDL) %1, 无法确定是哪一封").arg(entry.uidl)};
+    return int(found + 1);
+}
+
+Status DiskSession::isListedMail(int number, const DiskEntry &entry)
+{
+    // One TOP and no more in flight, read as the scan read it.
+    Result<mail::MailInfo> headers = Error{QString()};
+    const Status asked = m_pop3.topEach(number, number, 0, [&](int, const Result<QByteArray> &reply) {
+        headers = reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
+        return false;
+    });
+    if (!asked)
+        return asked;
+    if (!headers)
+        return Error{headers.error()};
+    if (!isDiskSubject(headers->subject) || directoryOfSubject(headers->subject) != entry.directory ||
+        headers->senderName != entry.fileName)
+        return failure(ChangedText);
+    return success();
 }
 
 DownloadResult DiskSession::download(const mail::MailAccount &account, const DiskEntry &entry,
@@ -168,29 +320,42 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
                                      const std::function<void(qint64, qint64)> &progress)
 {
     DownloadResult result;
+    auto refuse = [&result](DownloadResult::Outcome outcome, const QString &error) {
+        result.outcome = outcome;
+        result.error = error;
+        return result;
+    };
+    if (entry.sinceFetch || (m_serverHasUids && entry.uidl.isEmpty()))
+        return refuse(DownloadResult::NotYetListed, NotYetListedText);
+    if (Status same = sameMailbox(account); !same)
+        return refuse(DownloadResult::Refused, same.error());
+    // The temporary file holds the whole mail: bounded by what the fetch
+    // listed, never by what a server claims now, and by the free space.
+    qint64 bound = retrBound(std::max<qint64>(listedSize, 0));
+    const QStorageInfo temporary(QDir::tempPath());
+    if (temporary.isValid() && temporary.bytesAvailable() >= 0) {
+        const qint64 room = temporary.bytesAvailable() - TempReserve;
+        if (room < std::max<qint64>(listedSize, 0))
+            return refuse(DownloadResult::Refused,
+                          QStringLiteral("临时文件夹 %1 的剩余空间不足").arg(QDir::tempPath()));
+        bound = std::min(bound, room);
+    }
     // Without unique ids only the fetch session's numbers mean anything.
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
+    if (!m_serverHasUids && !keepSession)
+        return refuse(DownloadResult::Gone, StaleText);
     if (!keepSession) {
-        if (Status in = login(account, WaitMs); !in) {
-            result.outcome = DownloadResult::LoginFailed;
-            result.error = in.error();
-            return result;
-        }
-    }
-    if (!m_serverHasUids && !keepSession) {
-        result.outcome = DownloadResult::Gone;
-        return result;
+        if (Status in = login(account, WaitMs); !in)
+            return refuse(DownloadResult::LoginFailed, in.error());
     }
     const Result<QStringList> uids = m_serverHasUids ? sessionUids() : Result<QStringList>(QStringList());
-    const int number = uids ? locate(entry, *uids).valueOr(0) : 0;
-    if (number <= 0) {
-        result.outcome = DownloadResult::Gone;
-        result.error = uids ? GoneText : uids.error();
-        return result;
-    }
-    qint64 total = listedSize;
-    if (Result<QList<qint64>> sizes = m_pop3.listSizes(number); sizes && !sizes->isEmpty())
-        total = sizes->value(number - 1, listedSize);
+    if (!uids)
+        return refuse(DownloadResult::TransferFailed, uids.error());
+    const Result<int> number = locate(entry, *uids);
+    if (!number)
+        return refuse(number.error() == GoneText ? DownloadResult::Gone : DownloadResult::Refused,
+                      number.error());
+    const qint64 total = listedSize;
     qint64 received = 0;
     m_pop3.setProgressCallback([&](int kind, int, qint64 bytes) {
         if (kind != mail::Pop3Client::ProgressMessageData)
@@ -201,17 +366,20 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
         if (cancel.load())
             m_pop3.quit();
     });
-    Result<mail::MailInfo> mail = m_pop3.retr(number);
+    Result<mail::MailInfo> mail = m_pop3.retr(*number, bound);
     m_pop3.setProgressCallback({});
     if (cancel.load()) {
         result.outcome = DownloadResult::Cancelled;
         return result;
     }
-    if (!mail || !isDiskSubject(mail->subject)) {
-        result.outcome = DownloadResult::NotDiskMail;
-        result.error = mail ? QString() : mail.error();
-        return result;
-    }
+    if (!mail)
+        return refuse(DownloadResult::TransferFailed, mail.error());
+    if (!isDiskSubject(mail->subject))
+        return refuse(DownloadResult::NotDiskMail, QString());
+    // The attachment is saved under the name chosen for this entry only when
+    // the mail is this entry's.
+    if (directoryOfSubject(mail->subject) != entry.directory || mail->senderName != entry.fileName)
+        return refuse(DownloadResult::Refused, ChangedText);
     if (mail->attachments.isEmpty()) {
         result.outcome = DownloadResult::NoAttachment;
         return result;
@@ -227,7 +395,17 @@ DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<D
                                  const std::function<void(const DiskEntry &)> &deleted)
 {
     DeleteResult result;
+    if (Status same = sameMailbox(account); !same) {
+        result.outcome = DeleteResult::Refused;
+        result.error = same.error();
+        return result;
+    }
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
+    if (!m_serverHasUids && !keepSession) {
+        result.outcome = DeleteResult::Gone;
+        result.error = StaleText;
+        return result;
+    }
     if (!keepSession) {
         if (Status in = login(account, WaitMs); !in) {
             result.outcome = DeleteResult::LoginFailed;
@@ -241,27 +419,50 @@ DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<D
         result.error = uids.error();
         return result;
     }
+    QList<DiskEntry> accepted;
     for (const DiskEntry &entry : entries) {
-        const int number = (m_serverHasUids || keepSession) ? locate(entry, *uids).valueOr(0) : 0;
-        if (number <= 0) {
-            result.outcome = DeleteResult::Gone;
-            result.error = GoneText;
+        const Result<int> number = locate(entry, *uids);
+        if (!number) {
+            result.outcome = number.error() == GoneText           ? DeleteResult::Gone
+                             : number.error() == NotYetListedText ? DeleteResult::NotYetListed
+                                                                  : DeleteResult::Refused;
+            result.error = number.error();
             break;
         }
-        if (Status gone = m_pop3.dele(number); !gone) {
+        // The number must still hold the listed mail: an id or a number is
+        // only as good as the server that gave it.
+        if (Status listed = isListedMail(*number, entry); !listed) {
+            result.outcome = DeleteResult::Refused;
+            result.error = listed.error();
+            break;
+        }
+        if (Status gone = m_pop3.dele(*number); !gone) {
             result.outcome = DeleteResult::Refused;
             result.error = gone.error();
             break;
         }
-        ++result.deleted;
+        accepted << entry;
         if (deleted)
             deleted(entry);
     }
     // The server removes marked mails only when the session ends with QUIT;
-    // ending it now keeps the deletions when the program is closed later.
-    // Without unique ids the fetch session's numbers are still needed.
-    if (m_serverHasUids)
-        m_pop3.quit();
+    // ending it now keeps the deletions whatever happens to the connection
+    // later (a cancelled download drops it). Without unique ids this ends the
+    // numbers of the fetch session too: the list must be fetched again.
+    m_fetchSessionOpen = false;
+    if (accepted.isEmpty()) {
+        if (m_serverHasUids)
+            m_pop3.quit();
+        else
+            m_fetchSessionOpen = m_pop3.isConnected();
+        return result;
+    }
+    if (Status committed = m_pop3.commit(); !committed) {
+        result.outcome = DeleteResult::NotCommitted;
+        result.error = committed.error();
+        return result;
+    }
+    result.deleted = int(accepted.size());
     return result;
 }
 

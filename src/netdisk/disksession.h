@@ -19,7 +19,9 @@ namespace orvo::netdisk {
 
 // What a structure fetch read.
 struct FetchResult {
-    enum Outcome { LoginFailed, StatFailed, Done };
+    // Broken: the connection failed before every mail was read; the partial
+    // list is not a picture of the disk and is not kept.
+    enum Outcome { LoginFailed, StatFailed, Broken, Done };
     Outcome outcome = Done;
     QString error;
     DiskIndex index;
@@ -36,23 +38,56 @@ struct SendResult {
 };
 
 struct DownloadResult {
-    enum Outcome { LoginFailed, Cancelled, Gone, NotDiskMail, NoAttachment, WriteFailed, Saved };
+    // NotYetListed: uploaded since the last fetch. Refused: not fetched, for
+    // the reason in error. TransferFailed: the retrieval broke off (network,
+    // size bound). Changed: the mail fetched is not the one listed.
+    enum Outcome {
+        LoginFailed,
+        Cancelled,
+        Gone,
+        NotYetListed,
+        Refused,
+        TransferFailed,
+        NotDiskMail,
+        NoAttachment,
+        WriteFailed,
+        Saved
+    };
     Outcome outcome = Saved;
     QString error;
 };
 
 struct DeleteResult {
-    enum Outcome { LoginFailed, Refused, Gone, Done };
+    // NotCommitted: the server did not confirm the end of the session, so
+    // none of the deletions it accepted took effect.
+    enum Outcome { LoginFailed, Refused, Gone, NotYetListed, NotCommitted, Done };
     Outcome outcome = Done;
     QString error;
-    int deleted = 0;
+    int deleted = 0; // deletions carried out
 };
+
+// A local file to upload: opened by its bytes (a name need not be valid
+// UTF-8), shown and sent under its name.
+struct LocalFile {
+    QByteArray path;
+    QString name;
+    bool isEmpty() const { return path.isEmpty(); }
+};
+// The file at a path as the toolkit gives it. A name that is not valid UTF-8
+// reaches the program with replacement characters; it is found again among
+// the folder's entries by its bytes and named as its GBK bytes read.
+LocalFile localFileOf(const QString &path);
+// The name of file name bytes: UTF-8 when valid, GBK otherwise.
+QString nameOfBytes(const QByteArray &bytes);
 
 // The disk's network work, blocking; run it on a worker thread. The mails
 // are found by their unique ids in whatever session is open, so a changed
 // numbering (mails deleted, arrived, a new session) never makes an operation
-// touch a mail other than the one chosen; servers without unique ids fall
-// back to the numbers of the fetch session, and only while it is open.
+// touch a mail other than the one chosen; servers without unique ids (or
+// whose ids repeat) fall back to the numbers of the fetch session, and only
+// while it is open. Every operation on listed mails works only on the
+// mailbox of the last complete fetch, and checks the mail's headers before
+// it deletes or saves anything.
 class DiskSession {
 public:
     static constexpr int WaitMs = 60000;
@@ -70,20 +105,29 @@ public:
     // Uploads the file at path into directory; an empty path sends the
     // directory's mail. The file is read piece by piece during the send.
     SendResult send(const mail::MailAccount &account, const QString &directory, const QString &path);
+    SendResult send(const mail::MailAccount &account, const QString &directory, const LocalFile &file);
 
     // Fetches the entry's mail in a new session and saves its first
     // attachment at savePath (written beside it, then renamed into place).
-    // progress(received, total) while the mail arrives.
+    // listedSize is the size the fetch listed: the retrieval stops beyond it
+    // (plus what servers add in line ends) and beyond the free space of the
+    // temporary folder. progress(received, total) while the mail arrives.
     DownloadResult download(const mail::MailAccount &account, const DiskEntry &entry, qint64 listedSize,
                             const QString &savePath, const std::atomic<bool> &cancel,
                             const std::function<void(qint64 received, qint64 total)> &progress);
 
-    // Deletes the entries' mails in order and commits the deletions;
-    // deleted(entry) after each one the server accepted.
+    // Deletes the entries' mails in order and commits the deletions with
+    // QUIT; deleted(entry) after each one the server accepted (they take
+    // effect only when the result says Done or names a later failure).
     DeleteResult remove(const mail::MailAccount &account, const QList<DiskEntry> &entries,
                         const std::function<void(const DiskEntry &)> &deleted);
 
+    // Whether listed mails are found by unique ids; without them the numbers
+    // of the fetch session are valid only until that session ends.
     bool serverHasUids() const { return m_serverHasUids; }
+    bool fetchSessionOpen() const { return m_fetchSessionOpen; }
+    // The mailbox an account names: server, port, login and address.
+    static QString mailboxKey(const mail::MailAccount &account);
     // Certificates trusted beyond the system's (a private CA); the account
     // still decides whether plain text is allowed.
     void setTrustedCertificates(const QByteArray &pem) { m_extraCa = pem; }
@@ -94,12 +138,18 @@ private:
     // when its mail is gone.
     Result<int> locate(const DiskEntry &entry, const QStringList &uids);
     Result<QStringList> sessionUids();
+    // Refuses work for a mailbox other than the one last fetched.
+    Status sameMailbox(const mail::MailAccount &account) const;
+    // Whether message number holds the entry's mail (disk marker, directory
+    // and name, read with TOP) in the open session.
+    Status isListedMail(int number, const DiskEntry &entry);
     mail::MailSecurity securityFor(const mail::MailAccount &account) const;
 
     mail::Pop3Client &m_pop3;
     mail::SmtpSender &m_smtp;
     bool m_serverHasUids = true;
     bool m_fetchSessionOpen = false;
+    QString m_fetchedMailbox; // mailboxKey of the last complete fetch
     QByteArray m_extraCa;
 };
 

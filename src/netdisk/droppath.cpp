@@ -60,4 +60,16 @@ QString resolveDroppedPath(const QString &path)
     return target.isEmpty() ? path : target;
 }
 
+LocalFile droppedFile(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString path = QFile::decodeName(bytes);
+    if (QFile::encodeName(path) == bytes)
+        return localFileOf(resolveDroppedPath(path));
+    const qsizetype slash = bytes.lastIndexOf('/');
+    return {bytes, nameOfBytes(bytes.mid(slash + 1))};
+}
+
 } // namespace orvo::netdisk

@@ -52,7 +52,19 @@ void MailAccountWindow::fillTree()
     tree->clear();
     for (const AccountRecord &record : m_store.records())
         tree->addTopLevelItem(new QTreeWidgetItem(QStringList{record.address}));
+    // The boxes no longer show a record of the tree: nothing to modify until
+    // one is selected again.
+    m_shown = 0;
     showSelected();
+}
+
+void MailAccountWindow::selectRecord(int number)
+{
+    QTreeWidget *tree = m_ui->树型框_邮箱选择;
+    if (QTreeWidgetItem *item = tree->topLevelItem(number - 1)) {
+        tree->clearSelection();
+        item->setSelected(true);
+    }
 }
 
 void MailAccountWindow::showSelected()
@@ -71,6 +83,7 @@ void MailAccountWindow::showSelected()
     m_ui->编辑框_接收服务器->setText(record.pop3Server);
     m_ui->编辑框_接收端口->setText(record.pop3Port);
     m_ui->选择框_允许明文->setChecked(PasswordMemory::plainTextAllowed(record.address));
+    m_shown = number;
     m_ui->按钮_帐号_修改->show();
     m_ui->按钮_帐号_添加->hide();
 }
@@ -81,6 +94,7 @@ void MailAccountWindow::prepareNewEntry()
                            m_ui->编辑框_发送端口, m_ui->编辑框_接收服务器, m_ui->编辑框_接收端口})
         box->clear();
     m_ui->选择框_允许明文->setChecked(false);
+    m_shown = 0;
     m_ui->按钮_帐号_添加->show();
     m_ui->按钮_帐号_修改->hide();
 }
@@ -97,16 +111,23 @@ void MailAccountWindow::addAccount()
     PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
     reportFailure(m_store.add(record));
     fillTree();
+    selectRecord(m_store.count());
 }
 
 void MailAccountWindow::changeAccount()
 {
-    if (m_store.current() < 1)
-        return; // nothing selected: nothing to change
+    // Only the account that is selected and shown is overwritten: after a
+    // deletion the boxes still hold the deleted account's fields.
+    const QList<QTreeWidgetItem *> selected = m_ui->树型框_邮箱选择->selectedItems();
+    const int number =
+        selected.isEmpty() ? 0 : m_ui->树型框_邮箱选择->indexOfTopLevelItem(selected.first()) + 1;
+    if (number < 1 || number != m_shown || !m_store.goTo(number))
+        return;
     const AccountRecord record = editedRecord();
     PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
     reportFailure(m_store.overwriteCurrent(record));
     fillTree();
+    selectRecord(number);
 }
 
 void MailAccountWindow::deleteAccount()
@@ -123,6 +144,8 @@ void MailAccountWindow::deleteAccount()
     reportFailure(m_store.deleteCurrent());
     QCoreApplication::processEvents();
     fillTree();
+    if (m_ui->树型框_邮箱选择->selectedItems().isEmpty())
+        prepareNewEntry();
 }
 
 void MailAccountWindow::autofill(const QString &address)

@@ -41,8 +41,13 @@ private:
     AccountRecord editedRecord() const;
     void reportFailure(const Status &status);
 
+    // Selects the account's item (1-based), which shows it.
+    void selectRecord(int number);
+
     std::unique_ptr<Ui::MailAccountWindow> m_ui;
     AccountStore m_store;
+    // The record the edit boxes show; 0 while they hold a new entry.
+    int m_shown = 0;
 };
 
 } // namespace orvo::netdisk

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "host/toolhost.h"
+#include "mail/mailaccount.h"
 #include "netdisk/mailaccountwindow.h"
 #include "netdisk/netdiskloginwindow.h"
 #include "netdisk/netdiskwindow.h"
@@ -28,6 +29,11 @@ void defineLogin(ToolRouter &router)
         auto *window = new NetDiskLoginWindow(
             appState().LoginTarget,
             [&router](int target) {
+                // An open disk window turns to the mailbox just logged in to
+                // only by reading it afresh; its jobs never follow the
+                // process's account on their own.
+                if (auto *disk = qobject_cast<NetDiskWindow *>(router.window(Tool::NetDisk)))
+                    disk->useAccount(mail::currentMailAccount());
                 // The sidebar is already hidden, or stays as the tray left it.
                 router.openOwned(target == 1 ? Tool::MailSender : Tool::NetDisk, nullptr);
             },

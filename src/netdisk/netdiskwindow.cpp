@@ -72,6 +72,8 @@ template <typename R> void NetDiskWindow::runJob(std::function<R()> work, std::f
         m_jobRunning = false;
         if (*result)
             done(**result);
+        if (m_pendingAccount && !m_jobRunning)
+            switchToPendingAccount();
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     m_jobRunning = true;
@@ -81,7 +83,8 @@ template <typename R> void NetDiskWindow::runJob(std::function<R()> work, std::f
 
 NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner)
     : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::NetDiskWindow>()),
-      m_changeAccount(std::move(changeAccount)), m_progress(std::make_shared<JobProgress>())
+      m_changeAccount(std::move(changeAccount)), m_account(mail::currentMailAccount()),
+      m_progress(std::make_shared<JobProgress>())
 {
     m_ui->setupUi(this);
     setFixedSize(size());
@@ -95,9 +98,12 @@ NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner
     m_dropTimer.setSingleShot(true);
     m_progressTimer.setInterval(50);
     connect(&m_progressTimer, &QTimer::timeout, this, &NetDiskWindow::pollProgress);
-    connect(&m_dropTimer, &QTimer::timeout, this, [this] { SendDiskMail(m_pendingDropPath); });
+    connect(&m_dropTimer, &QTimer::timeout, this, [this] { SendDiskMail(m_pendingDrop); });
 
-    connect(m_ui->按钮_刷新, &QPushButton::clicked, this, &NetDiskWindow::refresh);
+    connect(m_ui->按钮_刷新, &QPushButton::clicked, this, [this] {
+        if (!refuseWhileBusy())
+            refresh();
+    });
     connect(m_ui->按钮_创建目录, &QPushButton::clicked, this, &NetDiskWindow::createDirectory);
     connect(m_ui->按钮_删除目录, &QPushButton::clicked, this, &NetDiskWindow::deleteDirectory);
     connect(m_ui->按钮_上传文件, &QPushButton::clicked, this, &NetDiskWindow::uploadCommand);
@@ -171,7 +177,10 @@ void NetDiskWindow::buildMenus()
     });
     m_userMenu->addAction(QStringLiteral("退    出(&X)"), this, &QWidget::close);
     m_directoryMenu = new QMenu(QStringLiteral("&P.目录管理 "), this);
-    m_directoryMenu->addAction(QStringLiteral("刷    新(&R)"), this, &NetDiskWindow::refresh);
+    m_directoryMenu->addAction(QStringLiteral("刷    新(&R)"), this, [this] {
+        if (!refuseWhileBusy())
+            refresh();
+    });
     m_directoryMenu->addAction(QStringLiteral("创建目录(&N)"), this, &NetDiskWindow::createDirectory);
     m_directoryMenu->addAction(QStringLiteral("删除目录(&T)"), this, &NetDiskWindow::deleteDirectory);
     m_fileMenu = new QMenu(QStringLiteral("    &F.文件管理    "), this);
@@ -249,8 +258,7 @@ void NetDiskWindow::ShowDirectoryFiles()
 {
     QListWidget *list = m_ui->文件显示区;
     list->clear();
-    const QString address = mail::currentMailAccount().address;
-    for (const ListedFile &file : m_index.filesOf(selectedDirectory(), address)) {
+    for (const ListedFile &file : m_index.filesOf(selectedDirectory(), m_account.address)) {
         // Names come from mails anyone can send: only a bare file name is shown.
         auto *item = new QListWidgetItem(picture(QStringLiteral("file_%1.svg").arg(file.icon)),
                                          safeFileName(file.caption));
@@ -292,6 +300,50 @@ void NetDiskWindow::pollProgress()
     }
 }
 
+bool NetDiskWindow::refuseWhileBusy()
+{
+    if (!m_jobRunning)
+        return false;
+    ui::Dialogs::inform(this, QStringLiteral("riRe正在进行其他操作, 请等待它完成后再试!"),
+                        QStringLiteral("请稍候"));
+    return true;
+}
+
+void NetDiskWindow::useAccount(const mail::MailAccount &account)
+{
+    if (DiskSession::mailboxKey(account) == DiskSession::mailboxKey(m_account)) {
+        m_account = account; // the same mailbox: its list stays good
+        return;
+    }
+    m_pendingAccount = account;
+    if (!m_jobRunning)
+        switchToPendingAccount();
+}
+
+void NetDiskWindow::switchToPendingAccount()
+{
+    m_account = *m_pendingAccount;
+    m_pendingAccount.reset();
+    clearListing();
+    refresh();
+}
+
+void NetDiskWindow::clearListing()
+{
+    m_index.clear();
+    m_sizes.clear();
+    m_messageCount = 0;
+    QTreeWidget *tree = m_ui->树型框_目录显示;
+    {
+        const QSignalBlocker quiet(tree);
+        while (tree->topLevelItemCount() > SystemDirectoryCount)
+            delete tree->takeTopLevelItem(SystemDirectoryCount);
+    }
+    if (tree->selectedItems().isEmpty())
+        tree->topLevelItem(0)->setSelected(true);
+    ShowDirectoryFiles();
+}
+
 void NetDiskWindow::refresh()
 {
     if (m_jobRunning)
@@ -300,7 +352,7 @@ void NetDiskWindow::refresh()
     m_fetchRunning = true;
     m_progress = std::make_shared<JobProgress>();
     auto progress = m_progress;
-    const mail::MailAccount account = mail::currentMailAccount();
+    const mail::MailAccount account = m_account;
     runJob<FetchResult>(
         [progress, account] {
             return diskSession().fetch(account, progress->stop, [progress](int done, int total) {
@@ -322,6 +374,17 @@ void NetDiskWindow::fetchFinished(const FetchResult &result)
             QStringLiteral(" ! 连接不到远程邮件发送服务器!请检测您的网络连接或者您的邮箱发送服务器设置!"),
             QStringLiteral("连接失败"));
         HideWaitBox();
+        return;
+    }
+    if (result.outcome == FetchResult::Broken) {
+        // A list missing the mails after the break would show files as
+        // deleted and let a directory deletion miss them: none is shown.
+        QApplication::beep();
+        clearListing();
+        HideWaitBox();
+        status(QStringLiteral(" ::: 获取riRe数据失败,没有读完全部邮件! 错误信息:") + result.error +
+               QStringLiteral(" 请检测您的网络连接后点击[刷新]!"));
+        ui::BringToFront(this);
         return;
     }
     m_index.clear();
@@ -358,16 +421,20 @@ void NetDiskWindow::fetchFinished(const FetchResult &result)
 
 void NetDiskWindow::uploadCommand()
 {
+    if (refuseWhileBusy())
+        return;
     const QString path = ui::Dialogs::openFile(this, QStringLiteral("请选择要上传的文件"), QDir::homePath(),
                                                QStringLiteral("所有文件 (*)"));
     if (path.isEmpty())
         return;
     ShowWaitBox(QStringLiteral("正在上传文件到riRe"), UploadWait);
-    SendDiskMail(path);
+    SendDiskMail(localFileOf(path));
 }
 
 void NetDiskWindow::createDirectory()
 {
+    if (refuseWhileBusy())
+        return;
     const std::optional<QString> typed =
         ui::Dialogs::inputText(this, QStringLiteral("新建目录"), QStringLiteral("请输入要创建的目录的名称:"));
     if (!typed || typed->trimmed().isEmpty())
@@ -381,18 +448,22 @@ void NetDiskWindow::createDirectory()
     QTreeWidgetItem *item = addDirectoryItem(*typed);
     tree->clearSelection();
     item->setSelected(true);
-    SendDiskMail(QString());
+    SendDiskMail(LocalFile());
 }
 
-void NetDiskWindow::SendDiskMail(const QString &path)
+void NetDiskWindow::SendDiskMail(const LocalFile &file)
 {
     if (m_jobRunning) {
-        HideWaitBox();
+        // A drop whose upload was due while another job started: the upload
+        // box goes, the other job's box stays, and the user hears why.
+        if (m_ui->传输等待框_上传->isVisible())
+            HideWaitBox();
+        refuseWhileBusy();
         return;
     }
-    const QString name = path.isEmpty() ? NoFileName : nameOfPath(path);
+    const QString name = file.isEmpty() ? NoFileName : file.name;
     const QString directory = selectedDirectory();
-    if (!path.isEmpty() && m_index.hasFile(directory, name)) {
+    if (!file.isEmpty() && m_index.hasFile(directory, name)) {
         HideWaitBox();
         ui::Dialogs::warn(this, QStringLiteral("此文件已经存在,不能再次上传!"),
                           QStringLiteral("文件已经存在!"));
@@ -402,13 +473,13 @@ void NetDiskWindow::SendDiskMail(const QString &path)
     // Nothing else may change the selected directory while the mail goes out.
     m_ui->树型框_目录显示->setEnabled(false);
     m_ui->文件显示区->setEnabled(false);
-    const mail::MailAccount account = mail::currentMailAccount();
+    const mail::MailAccount account = m_account;
     runJob<SendResult>(
-        [account, directory, path] { return diskSession().send(account, directory, path); },
-        [this, directory, path](const SendResult &result) { sendFinished(result, directory, path); });
+        [account, directory, file] { return diskSession().send(account, directory, file); },
+        [this, directory, file](const SendResult &result) { sendFinished(result, directory, file); });
 }
 
-void NetDiskWindow::sendFinished(const SendResult &result, const QString &directory, const QString &path)
+void NetDiskWindow::sendFinished(const SendResult &result, const QString &directory, const LocalFile &file)
 {
     HideWaitBox();
     if (result.outcome == SendResult::ConnectFailed) {
@@ -421,9 +492,10 @@ void NetDiskWindow::sendFinished(const SendResult &result, const QString &direct
         DiskEntry entry;
         entry.messageNumber = m_messageCount + 1;
         entry.directory = directory;
-        entry.size = path.isEmpty() ? 0 : QFileInfo(path).size();
+        entry.size = file.isEmpty() ? 0 : QFileInfo(QFile::decodeName(file.path)).size();
         entry.fileName = result.name;
         entry.date = Clock::now();
+        entry.sinceFetch = true;
         m_index.append(entry);
         if (result.name != NoFileName) {
             ui::Dialogs::warn(
@@ -448,7 +520,7 @@ void NetDiskWindow::downloadCommand()
         return;
     }
     QListWidgetItem *item = list->currentItem();
-    if (!item || m_jobRunning)
+    if (!item || refuseWhileBusy())
         return;
     const QString suggested = QDir(QDir::homePath()).filePath(safeFileName(item->text()));
     const QString savePath = ui::Dialogs::saveFile(this, QStringLiteral("请输入要保存的文件名"), suggested,
@@ -465,7 +537,7 @@ void NetDiskWindow::downloadCommand()
     m_progress = std::make_shared<JobProgress>();
     auto progress = m_progress;
     progress->size = listed;
-    const mail::MailAccount account = mail::currentMailAccount();
+    const mail::MailAccount account = m_account;
     runJob<DownloadResult>(
         [progress, account, entry, listed, savePath] {
             return diskSession().download(account, entry, listed, savePath, progress->stop,
@@ -492,6 +564,13 @@ void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString
     case DownloadResult::NotDiskMail:
         status(RefreshHint);
         return;
+    case DownloadResult::NotYetListed:
+        status(QStringLiteral(" ::: riRe文件下载失败! ") + result.error + QStringLiteral("后再下载!"));
+        return;
+    case DownloadResult::Refused:
+    case DownloadResult::TransferFailed:
+        status(QStringLiteral(" ::: riRe文件下载失败! 错误信息:") + result.error);
+        return;
     case DownloadResult::NoAttachment:
         status(QStringLiteral(" ::: 不能成功下载文件! 文件中不具有真实文件或者U盘序号(邮件接收)号错误,"
                               "您可以尝试[刷新]命令后下载!"));
@@ -516,7 +595,7 @@ void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString
 void NetDiskWindow::deleteFiles()
 {
     QListWidget *list = m_ui->文件显示区;
-    if (!list->currentItem() || m_jobRunning)
+    if (!list->currentItem() || refuseWhileBusy())
         return;
     if (ui::Dialogs::ask(this, QStringLiteral("您真的要删除当前选择的文件吗?"),
                          QStringLiteral("是否删除?")) != ui::Answer::Yes)
@@ -536,7 +615,7 @@ void NetDiskWindow::deleteFiles()
 void NetDiskWindow::deleteDirectory()
 {
     const QString directory = selectedDirectory();
-    if (m_ui->树型框_目录显示->selectedItems().isEmpty() || m_jobRunning)
+    if (m_ui->树型框_目录显示->selectedItems().isEmpty() || refuseWhileBusy())
         return;
     if (ui::Dialogs::ask(this, QStringLiteral("您真的要删除 ") + directory + QStringLiteral(" 目录吗?"),
                          QStringLiteral("是否删除?")) != ui::Answer::Yes)
@@ -558,8 +637,9 @@ void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
     m_progress = std::make_shared<JobProgress>();
     m_deleting = entries;
     m_deletedShown = 0;
+    m_beforeDeletion = m_index;
     auto progress = m_progress;
-    const mail::MailAccount account = mail::currentMailAccount();
+    const mail::MailAccount account = m_account;
     runJob<DeleteResult>(
         [progress, account, entries] {
             return diskSession().remove(account, entries,
@@ -576,6 +656,13 @@ void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<Dis
     m_deletedShown = 0;
     if (result.outcome == DeleteResult::LoginFailed) {
         status(QStringLiteral(" ::: 连接不到远程服务器,请检测您的网络连接和连接帐号信息!"));
+    } else if (result.outcome == DeleteResult::NotCommitted) {
+        // The server forgot the session's marks: every file is still there.
+        m_index = m_beforeDeletion;
+        status(QStringLiteral(" ::: 文件没有被删除!服务器没有确认删除, 错误信息:") + result.error +
+               QStringLiteral(" 请点击[刷新]后重新删除!"));
+    } else if (result.outcome == DeleteResult::NotYetListed) {
+        status(QStringLiteral(" ::: 文件删除失败! ") + result.error + QStringLiteral("后再删除!"));
     } else if (result.outcome != DeleteResult::Done) {
         status(QStringLiteral(" ::: 文件删除失败!出现意外中断! 错误信息:") + result.error +
                QStringLiteral(" 您可以尝试点击[刷新]后继续删除!"));
@@ -592,13 +679,20 @@ void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<Dis
     m_ui->树型框_目录显示->setEnabled(true);
     m_ui->文件显示区->setEnabled(true);
     ui::BusyIndicator(0);
+    m_beforeDeletion.clear();
     ShowDirectoryFiles();
+    // Without unique ids the committed deletions ended the numbers the list
+    // holds: it is read again.
+    if (result.deleted > 0 && !diskSession().serverHasUids())
+        refresh();
 }
 
-void NetDiskWindow::dropped(const QString &path)
+void NetDiskWindow::dropped(const QUrl &url)
 {
+    if (refuseWhileBusy())
+        return;
     ShowWaitBox(QStringLiteral("正在上传文件到riRe"), UploadWait);
-    m_pendingDropPath = resolveDroppedPath(path);
+    m_pendingDrop = droppedFile(url);
     m_dropTimer.start(500);
 }
 
@@ -617,7 +711,7 @@ bool NetDiskWindow::eventFilter(QObject *watched, QEvent *event)
         const QUrl url = drop->mimeData()->urls().value(0);
         if (url.isLocalFile()) {
             drop->acceptProposedAction();
-            dropped(url.toLocalFile());
+            dropped(url);
             return true;
         }
     }

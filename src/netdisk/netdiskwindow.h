@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/mailaccount.h"
 #include "netdisk/disksession.h"
 
 #include <QTimer>
@@ -8,12 +9,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class NetDiskWindow;
 }
 
 class QListWidgetItem;
+class QUrl;
 class QTreeWidgetItem;
 class QMenu;
 
@@ -46,6 +49,12 @@ public:
     // Starts the first structure fetch; once the window is shown.
     void start();
 
+    // A log-in happened: the window keeps working on the mailbox its list
+    // came from, and turns to another one (a fresh fetch, once a running job
+    // has ended) only when the log-in was for another mailbox.
+    void useAccount(const mail::MailAccount &account);
+    const mail::MailAccount &account() const { return m_account; }
+
     bool fetchRunning() const { return m_fetchRunning; }
 
 protected:
@@ -69,19 +78,23 @@ private:
     QString selectedDirectory() const;
     QTreeWidgetItem *addDirectoryItem(const QString &name);
 
+    // Tells the user that a job is running and the request waits; true then.
+    bool refuseWhileBusy();
+    void clearListing();
+    void switchToPendingAccount();
     void refresh();
     void fetchFinished(const FetchResult &result);
     void uploadCommand();
     void createDirectory();
-    void SendDiskMail(const QString &path);
-    void sendFinished(const SendResult &result, const QString &directory, const QString &path);
+    void SendDiskMail(const LocalFile &file);
+    void sendFinished(const SendResult &result, const QString &directory, const LocalFile &file);
     void downloadCommand();
     void downloadFinished(const DownloadResult &result, const QString &savePath);
     void deleteFiles();
     void deleteDirectory();
     void startDeletion(const QList<DiskEntry> &entries);
     void deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries);
-    void dropped(const QString &path);
+    void dropped(const QUrl &url);
     void pollProgress();
 
     template <typename R> void runJob(std::function<R()> work, std::function<void(const R &)> done);
@@ -93,7 +106,10 @@ private:
     QMenu *m_fileMenu = nullptr;
     QTimer m_dropTimer;
     QTimer m_progressTimer;
-    QString m_pendingDropPath;
+    LocalFile m_pendingDrop;
+    // Every job works on this mailbox: the one the list was read from.
+    mail::MailAccount m_account;
+    std::optional<mail::MailAccount> m_pendingAccount;
 
     DiskIndex m_index;
     int m_messageCount = 0;
@@ -105,6 +121,8 @@ private:
     // The deletion run's entries, and how many of them left the list so far.
     QList<DiskEntry> m_deleting;
     int m_deletedShown = 0;
+    // The index before the deletion run, shown again if it is not committed.
+    DiskIndex m_beforeDeletion;
 };
 
 } // namespace orvo::netdisk

@@ -31,22 +31,31 @@ void PasswordMemory::setRemember(bool on, const QString &address)
         (*keyring)->remove(address);
 }
 
-void PasswordMemory::migratePlainPassword(const QString &address)
+void PasswordMemory::migratePlainPassword(const QString &address, bool keep)
 {
     const QString plain = ReadSetting(AccountKind, PasswordKey, QString());
-    if (plain.isEmpty() || address.isEmpty())
+    if (plain.isEmpty())
         return;
-    m_session.insert(address, plain);
-    Result<KeyringBackend *> keyring = m_keyring();
-    if (keyring && (*keyring)->write(address, plain).ok())
-        WriteSetting(AccountKind, PasswordKey, QString());
+    // The plain text leaves the file whether or not a key ring takes it; a
+    // password typed in this session stays the one offered.
+    if (keep && !address.isEmpty()) {
+        if (!m_session.contains(address))
+            m_session.insert(address, plain);
+        if (Result<KeyringBackend *> keyring = m_keyring(); keyring) {
+            Result<std::optional<QString>> stored = (*keyring)->read(address);
+            if (stored && !stored->has_value())
+                (void)(*keyring)->write(address, plain);
+        }
+    }
+    WriteSetting(AccountKind, PasswordKey, QString());
 }
 
 QString PasswordMemory::remembered(const QString &address)
 {
-    if (!rememberChecked())
+    const bool remember = rememberChecked();
+    migratePlainPassword(address, remember);
+    if (!remember)
         return {};
-    migratePlainPassword(address);
     if (m_session.contains(address))
         return m_session.value(address);
     if (Result<KeyringBackend *> keyring = m_keyring(); keyring && !address.isEmpty()) {

@@ -14,8 +14,8 @@ class KeyringBackend;
 // The log-in's remembered passwords. "保存密码" in the settings file says
 // whether to remember; the passwords themselves go to the key ring, keyed by
 // the mail address, and "密码" stays empty (a password an older version left
-// there in plain text is moved to the key ring and emptied). Without a key
-// ring a password is kept for this session only.
+// there in plain text is emptied, and moved to the key ring when there is
+// one). Without a key ring a password is kept for this session only.
 class PasswordMemory {
 public:
     using KeyringSource = std::function<Result<KeyringBackend *>()>;
@@ -38,8 +38,10 @@ public:
     static void setPlainTextAllowed(const QString &address, bool allowed);
 
 private:
-    // Moves a plain-text "密码" into the key ring under the address.
-    void migratePlainPassword(const QString &address);
+    // Empties a plain-text "密码"; when keep, its password is remembered
+    // for the address (in the key ring when there is one, else for the
+    // session) unless one is already.
+    void migratePlainPassword(const QString &address, bool keep);
 
     KeyringSource m_keyring;
     QHash<QString, QString> m_session; // address -> password, this process only

@@ -6,12 +6,17 @@
 #include "mail/smtpsender.h"
 #include "mailservices.h"
 #include "netdisk/disksession.h"
+#include "netdisk/droppath.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -208,11 +213,13 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
     EXPECT_EQ(after.index.entries()[0].fileName, QStringLiteral("b.txt"));
     EXPECT_EQ(after.messageCount, 2); // b.txt and the new foreign mail
 
-    // An upload since the last fetch has no identity yet: refused, not guessed.
+    // An upload since the last fetch has no identity yet: refused, not
+    // guessed, and said so rather than called gone.
     DiskEntry uploaded;
     uploaded.fileName = QStringLiteral("new.txt");
     uploaded.messageNumber = after.messageCount + 1;
-    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::Gone);
+    uploaded.sinceFetch = true;
+    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::NotYetListed);
 }
 
 TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
@@ -254,4 +261,55 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
     std::atomic<bool> stop{false};
     EXPECT_EQ(session.fetch(wrong, stop, {}).outcome, FetchResult::LoginFailed);
     EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).outcome, SendResult::ConnectFailed);
+}
+
+TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
+{
+    struct Case {
+        QByteArray nameBytes; // as the local file system holds it
+        const char *listed;   // UTF-8
+        const char *directory;
+    };
+    const Case cases[] = {
+        {"a<b.txt", "a<b.txt", "d"},
+        {"a<victim@example.com>.txt", "a<victim@example.com>.txt", "d"},
+        {"x\" <victim@example.com>", "x\" <victim@example.com>", "d"},
+        {"\xC4\xE3\xBA\xC3.txt", "你好.txt", "d"}, // GBK bytes from a Windows archive
+        {"plain.txt", "plain.txt", "trail "},
+        {"lead.txt", "lead.txt", " lead"},
+        {"gbk.txt", "gbk.txt", "目录 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listed);
+        const QByteArray path = QFile::encodeName(files.path()) + '/' + c.nameBytes;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.nameBytes.constData(), size_t(c.nameBytes.size())), c.nameBytes.size());
+        ::close(fd);
+        // As a file manager drops it: the path's bytes percent-encoded.
+        const LocalFile file = droppedFile(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+        EXPECT_EQ(file.name, QString::fromUtf8(c.listed));
+        const SendResult sent = session.send(s.account, QString::fromUtf8(c.directory), file);
+        ASSERT_EQ(sent.outcome, SendResult::Sent) << sent.error.toStdString();
+    }
+    const FetchResult r = fetch();
+    ASSERT_EQ(r.index.entries().size(), std::size(cases));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listed);
+        const DiskEntry *entry = find(r, QString::fromUtf8(c.listed));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->directory, QString::fromUtf8(c.directory));
+        const QString saved = files.filePath(QStringLiteral("saved"));
+        ASSERT_EQ(download(*entry, saved).outcome, DownloadResult::Saved);
+        EXPECT_EQ(test::readBytes(saved), c.nameBytes);
+    }
+    // Sender and envelope are the account's, whatever the file was called.
+    const QByteArray envelope = "Return-Path: <" + s.account.address.toLatin1() + ">";
+    for (const QString &mailFile : s.mailFiles()) {
+        const QByteArray raw = test::readBytes(mailFile);
+        EXPECT_TRUE(raw.startsWith(envelope)) << raw.left(80).constData();
+        const Result<mail::MailInfo> mail = mail::parseMail(raw);
+        ASSERT_TRUE(mail.ok());
+        EXPECT_EQ(mail->senderAddress, s.account.address);
+    }
 }

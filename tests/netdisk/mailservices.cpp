@@ -70,6 +70,14 @@ void MailServices::deliver(const QByteArray &mail) const
     QFile::rename(temporary, maildir + QStringLiteral("/new/") + name);
 }
 
+void MailServices::emptyAndRenumber() const
+{
+    emptyMailbox();
+    QDir dir(maildir);
+    for (const QString &name : dir.entryList({QStringLiteral("dovecot*")}, QDir::Files))
+        dir.remove(name);
+}
+
 QStringList MailServices::mailFiles() const
 {
     QStringList files;

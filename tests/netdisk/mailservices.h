@@ -20,6 +20,9 @@ struct MailServices {
 
     // Empties the user's mailbox.
     void emptyMailbox() const;
+    // Empties it and makes the server number its mails from 1 again (the
+    // UIDLs of the mailboxes that use those numbers start over).
+    void emptyAndRenumber() const;
     // Puts a mail straight into the Maildir, as another program's delivery would.
     void deliver(const QByteArray &mail) const;
     // The mail files of the mailbox.

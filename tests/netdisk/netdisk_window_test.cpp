@@ -1,10 +1,13 @@
 // The log-in, account and disk windows by their control names; the disk
 // window against the real test mail servers.
+#include "fakepop3.h"
+#include "host/toolhost.h"
 #include "mail/mailaccount.h"
 #include "mailservices.h"
 #include "netdisk/accountstore.h"
 #include "netdisk/mailaccountwindow.h"
 #include "netdisk/netdiskloginwindow.h"
+#include "netdisk/netdisktool.h"
 #include "netdisk/netdiskwindow.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
@@ -63,7 +66,7 @@ TEST(NetDiskWindows, EmptyTableLeadsThroughAccountCreationToLogIn)
     login->start();
     auto *accounts = login->findChild<MailAccountWindow *>();
     ASSERT_NE(accounts, nullptr);
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "还没有帐号记录"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "还没有帐号记录"); }));
     EXPECT_TRUE(control<QPushButton>(accounts, "按钮_帐号_添加")->isVisibleTo(accounts));
     EXPECT_FALSE(control<QPushButton>(accounts, "按钮_帐号_修改")->isVisibleTo(accounts));
 
@@ -117,12 +120,19 @@ TEST(NetDiskWindows, AccountWindowChangesAndDeletesTheSelectedAccount)
     ASSERT_TRUE(check.open(AccountStore::defaultPath()).ok());
     EXPECT_EQ(check.record(2).smtpServer, QStringLiteral("mail.e.f"));
 
-    tree->topLevelItem(0)->setSelected(true);
+    tree->setCurrentItem(tree->topLevelItem(0)); // as a click selects
     dialogs->answers.push_back(ui::Answer::Yes);
     control<QPushButton>(&window, "按钮_删除帐号")->click();
     EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("您真的决定删除a@b.c的帐号吗?"));
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d@e.f"));
+
+    // The boxes may still hold the deleted account: modifying now changes nothing.
+    control<QPushButton>(&window, "按钮_帐号_修改")->click();
+    AccountStore after;
+    ASSERT_TRUE(after.open(AccountStore::defaultPath()).ok());
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after.record(1), (AccountRecord{"d@e.f", "d", "mail.e.f", "25", "pop3.e.f", "110"}));
 }
 
 class DiskWindowServerTest : public ::testing::Test {
@@ -163,7 +173,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     test::writeBytes(first, QByteArray(100000, 'p'));
     dialogs->paths.push_back(first);
     control<QPushButton>(&window, "按钮_上传文件")->click();
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "上传成功"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "上传成功"); }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("图片一.jpg"));
 
@@ -178,6 +188,15 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     QCoreApplication::sendEvent(list->viewport(), &drop);
     EXPECT_FALSE(list->isVisible()); // the wait box covers it until the upload ends
     ASSERT_TRUE(waitFor([&] { return list->count() == 2 && list->isVisible(); }));
+
+    // Files uploaded since the scan cannot be deleted yet; the status says why.
+    list->setCurrentRow(0);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除文件")->click();
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled(); }));
+    EXPECT_TRUE(statusLine->text().contains(QString::fromUtf8("上次[刷新]之后上传")))
+        << statusLine->text().toStdString();
+    EXPECT_EQ(list->count(), 2);
 
     // A second upload of the same name is refused.
     dialogs->paths.push_back(first);
@@ -194,7 +213,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     dialogs->paths.push_back(saved);
     dialogs->answers.push_back(ui::Answer::No);
     control<QPushButton>(&window, "按钮_下载文件")->click();
-    ASSERT_TRUE(waitFor([&] { return saw(*dialogs, "下载成功"); }));
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "下载成功"); }));
     EXPECT_EQ(test::readBytes(saved), QByteArray(100000, 'p'));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 下载远程文件成功!"));
 
@@ -263,4 +282,173 @@ TEST_F(DiskWindowServerTest, DownloadCancelsAndAccountChangeHandsOverToTheLogIn)
             action->trigger();
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
+}
+
+TEST_F(DiskWindowServerTest, RequestsDuringAJobAreAnsweredNotDropped)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    ASSERT_TRUE(window.fetchRunning());
+    auto *scanBox = control<QWidget>(&window, "传输等待框_取结构数据");
+    const QString file = files.filePath(QStringLiteral("late.txt"));
+    test::writeBytes(file, "late");
+    dialogs->paths.push_back(file);
+    control<QPushButton>(&window, "按钮_上传文件")->click();
+    control<QPushButton>(&window, "按钮_创建目录")->click();
+    int told = 0;
+    for (const auto &shown : dialogs->shown)
+        told += shown.title == QString::fromUtf8("请稍候");
+    EXPECT_EQ(told, 2) << "each request gets an answer";
+    EXPECT_TRUE(scanBox->isVisible()) << "the scan keeps its wait box";
+    EXPECT_EQ(dialogs->paths.size(), 1) << "no file was asked for";
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning(); }));
+    EXPECT_TRUE(s.mailFiles().isEmpty());
+}
+
+// Two mailboxes whose servers number their UIDLs 1, 2, ...: the same UIDL
+// names a mail in each of them.
+TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
+{
+    QString problem;
+    std::optional<test::MailServices> a = test::mailServices(QStringLiteral("orvo10"), problem);
+    ASSERT_TRUE(a.has_value()) << problem.toStdString();
+    std::optional<test::MailServices> b = test::mailServices(QStringLiteral("orvo11"), problem);
+    ASSERT_TRUE(b.has_value()) << problem.toStdString();
+    test::ScratchRunDirectory run;
+    QTemporaryDir files;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    a->emptyAndRenumber();
+    b->emptyAndRenumber();
+    diskSession().setTrustedCertificates(a->ca);
+    const QString inA = files.filePath(QStringLiteral("a.txt"));
+    const QString inB = files.filePath(QStringLiteral("b.txt"));
+    test::writeBytes(inA, "mailbox A");
+    test::writeBytes(inB, "mailbox B");
+    ASSERT_EQ(diskSession().send(a->account, QString::fromUtf8("我的图片"), inA).outcome, SendResult::Sent);
+    ASSERT_EQ(diskSession().send(b->account, QString::fromUtf8("我的图片"), inB).outcome, SendResult::Sent);
+
+    mail::setCurrentMailAccount(a->account);
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *list = control<QListWidget>(&window, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("a.txt"));
+
+    // Choosing the other account in the log-in window changes the process's
+    // account, not the mailbox this window's list came from.
+    mail::setCurrentMailAccount(b->account);
+    list->setCurrentRow(0);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    control<QPushButton>(&window, "按钮_删除文件")->click();
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled() && list->count() == 0; }));
+    EXPECT_EQ(control<QLabel>(&window, "标签_说明显示")->text(), QString::fromUtf8(" ::: 文件删除成功!"));
+    EXPECT_TRUE(a->mailFiles().isEmpty());
+    EXPECT_EQ(b->mailFiles().size(), 1) << "the other mailbox's mail with the same UIDL stays";
+
+    // A log-in for the other mailbox turns the window to it with a new scan.
+    window.useAccount(b->account);
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled() && list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("b.txt"));
+    EXPECT_EQ(window.account().address, b->account.address);
+}
+
+TEST(NetDiskBrokenScan, AScanThatBreaksOffShowsTheFailureAndNoPartialList)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    QList<test::FakeMail> mails;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        mails.append({QByteArray(name),
+                      test::fakeDiskMail(QString::fromLatin1(name), QString::fromUtf8("我的图片"), name)});
+    test::FakePop3Server::Script script;
+    script.onCommand = [](int, const QByteArray &command) {
+        return command == "TOP 3 3" ? test::FakePop3Server::Reply::BreakOff
+                                    : test::FakePop3Server::Reply::Normal;
+    };
+    test::FakePop3Server server(mails, script);
+    mail::setCurrentMailAccount(server.account());
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *list = control<QListWidget>(&window, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
+    const QString status = control<QLabel>(&window, "标签_说明显示")->text();
+    EXPECT_TRUE(status.startsWith(QString::fromUtf8(" ::: 获取riRe数据失败"))) << status.toStdString();
+    EXPECT_EQ(list->count(), 0);
+}
+
+namespace {
+
+// What the disk tool needs of the sidebar: its router.
+class RouterOnlyHost : public ToolHost {
+public:
+    ToolRouter &router() override { return m_router; }
+    QWidget *hostWindow() override { return nullptr; }
+    QSystemTrayIcon *trayIcon() const override { return nullptr; }
+    void addReminderTickHook(std::function<void()>) override {}
+    void setTrayEntryAction(const QString &, std::function<void()>) override {}
+    QTreeWidget *quickLaunchTree() const override { return nullptr; }
+    QTreeWidget *commonToolsTree() const override { return nullptr; }
+    void whenLaunchTreesMade(std::function<void()>) override {}
+    QAbstractButton *runProgramButton() const override { return nullptr; }
+
+private:
+    ToolRouter m_router{{[] {}, [] {}}};
+};
+
+} // namespace
+
+TEST(NetDiskTool, ALogInForAnotherMailboxTurnsTheOpenDiskWindowToIt)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    auto server = [](const char *name) {
+        return std::make_unique<test::FakePop3Server>(
+            QList<test::FakeMail>{
+                {"1", test::fakeDiskMail(QString::fromLatin1(name), QString::fromUtf8("我的图片"), name)}},
+            test::FakePop3Server::Script{});
+    };
+    const auto first = server("first.txt");
+    const auto second = server("second.txt");
+    ASSERT_TRUE(AccountStore::createIfMissing(AccountStore::defaultPath()).ok());
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.open(AccountStore::defaultPath()).ok());
+        for (const auto *s : {first.get(), second.get()}) {
+            const mail::MailAccount a = s->account();
+            ASSERT_TRUE(store
+                            .add({QStringLiteral("u%1@fake.test").arg(a.pop3Port), a.login, a.pop3Server,
+                                  QStringLiteral("25"), a.pop3Server, QString::number(a.pop3Port)})
+                            .ok());
+        }
+    }
+    RouterOnlyHost host;
+    installNetDiskTool(host);
+    auto logIn = [&](int choice) {
+        auto *login = qobject_cast<NetDiskLoginWindow *>(host.router().openOwned(Tool::Login, nullptr));
+        ASSERT_NE(login, nullptr);
+        control<QComboBox>(login, "组合框_邮箱选择")->setCurrentIndex(choice);
+        control<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("pw"));
+        control<QPushButton>(login, "按钮_登陆")->click();
+    };
+    logIn(0);
+    auto *disk = qobject_cast<NetDiskWindow *>(host.router().window(Tool::NetDisk));
+    ASSERT_NE(disk, nullptr);
+    auto *list = control<QListWidget>(disk, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !disk->fetchRunning() && list->isEnabled() && list->count() == 1; }));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("first.txt"));
+
+    // Logging in to the other mailbox turns the open window to it.
+    logIn(1);
+    EXPECT_EQ(host.router().window(Tool::NetDisk), disk);
+    ASSERT_TRUE(waitFor([&] {
+        return !disk->fetchRunning() && list->isEnabled() && list->count() == 1 &&
+               list->item(0)->text() == QStringLiteral("second.txt");
+    }));
+    EXPECT_EQ(disk->account().pop3Port, second->account().pop3Port);
+    disk->close();
 }

@@ -92,10 +92,21 @@ TEST_F(PasswordMemoryTest, WithoutKeyringThePasswordLastsForTheSessionOnly)
     EXPECT_FALSE(withoutKeyring.store(A, QStringLiteral("pa")).ok());
     EXPECT_EQ(withoutKeyring.remembered(A), QStringLiteral("pa"));
     EXPECT_FALSE(test::readBytes(settingsFilePath()).contains("pa"));
-    // An older plain password stays where it is rather than being lost.
-    WriteSetting(2, QStringLiteral("密码"), QStringLiteral("old"));
-    EXPECT_EQ(withoutKeyring.remembered(B), QStringLiteral("old"));
-    EXPECT_EQ(setting(QStringLiteral("密码")), QStringLiteral("old"));
+}
+
+TEST_F(PasswordMemoryTest, AnOlderPlainPasswordLeavesTheFileAndYieldsToTheOneTypedLast)
+{
+    for (PasswordMemory *memory : {&withKeyring, &withoutKeyring}) {
+        SCOPED_TRACE(memory == &withKeyring ? "with a key ring" : "without a key ring");
+        keyring.secrets.clear();
+        WriteSetting(2, QStringLiteral("保存密码"), QStringLiteral("1"));
+        WriteSetting(2, QStringLiteral("密码"), QStringLiteral("old-secret"));
+        EXPECT_EQ(memory->remembered(A), QStringLiteral("old-secret"));
+        EXPECT_EQ(setting(QStringLiteral("密码")), QString());
+        EXPECT_FALSE(test::readBytes(settingsFilePath()).contains("old-secret"));
+        (void)memory->store(A, QStringLiteral("typed"));
+        EXPECT_EQ(memory->remembered(A), QStringLiteral("typed"));
+    }
 }
 
 TEST_F(PasswordMemoryTest, PlainTextPermissionIsPerAccount)
