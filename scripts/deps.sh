@@ -17,6 +17,7 @@ test_pkgs=(
   dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
   dconf-cli dconf-service dbus sqlite3
+  lintian desktop-file-utils
 )
 
 # The sanitizer and fuzzing builds use clang and its sanitizer runtimes.
