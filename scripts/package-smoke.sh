@@ -22,7 +22,8 @@ say() { echo "package-smoke: $*"; }
 [ "$(id -u)" -eq 0 ] || skip "needs root"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 curl -fsI -m 20 "$mirror/dists/bookworm/InRelease" >/dev/null 2>&1 || skip "$mirror is not reachable"
-ls "$debs"/orvo_*.deb "$debs"/orvo-browser_*.deb >/dev/null || fail "no packages in $debs"
+main_deb=$(cd "$debs" && ls orvo_*.deb) || fail "no orvo package in $debs"
+browser_deb=$(cd "$debs" && ls orvo-browser_*.deb) || fail "no orvo-browser package in $debs"
 
 root=$work/root
 mounted=()
@@ -51,9 +52,9 @@ apt_get() { in_root apt-get -y -q -o Dpkg::Use-Pty=0 "$@" >>"$work/apt.log" 2>&1
 # What the test itself needs (a display and a screen grabber), and a normal user.
 apt_get update
 apt_get install --no-install-recommends xvfb xauth x11-apps
-id -u tester >/dev/null 2>&1 || in_root useradd -m tester >/dev/null 2>&1 || chroot "$root" useradd -m tester
+chroot "$root" id -u tester >/dev/null 2>&1 || chroot "$root" useradd -m tester
 install -d -m 1777 "$root/tmp/.X11-unix"
-rm -rf "$root/tmp/orvo-debs" && mkdir -p "$root/tmp/orvo-debs" && cp "$debs"/orvo_*.deb "$debs"/orvo-browser_*.deb "$root/tmp/orvo-debs/"
+rm -rf "$root/tmp/orvo-debs" && mkdir -p "$root/tmp/orvo-debs" && cp "$debs/$main_deb" "$debs/$browser_deb" "$root/tmp/orvo-debs/"
 
 # Everything on the system but the scratch and the package manager's own
 # records, to tell what the packages leave behind.
@@ -61,12 +62,12 @@ snapshot() {
   (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./run -o -path ./home \
     -o -path ./var/cache -o -path ./var/log -o -path ./var/lib/apt -o -path ./var/lib/dpkg \) -prune -o -print | sort)
 }
-used_kb() { du -sk --exclude=./proc --exclude=./dev --exclude=./var/cache "$root" | cut -f1; }
+used_kb() { du -skx --exclude="$root/var/cache" "$root" | cut -f1; }
 snapshot >"$work/before.txt"
 before_kb=$(used_kb)
 
 say "installing orvo without recommends"
-apt_get install --no-install-recommends /tmp/orvo-debs/orvo_*.deb
+apt_get install --no-install-recommends "/tmp/orvo-debs/$main_deb"
 light_kb=$(used_kb)
 in_root dpkg-query -W -f='${Status}\n' fonts-wqy-microhei fonts-noto-cjk 2>/dev/null | grep -q 'install ok installed' ||
   fail "no CJK font came with orvo"
@@ -76,6 +77,13 @@ version=$(chroot --userspec=tester:tester "$root" env -i HOME=/home/tester PATH=
   fail "orvo --version: $version"
 say "orvo --version: $(tr '\n' ' ' <<<"$version")"
 grep -q '^Orvo ' <<<"$version" || fail "orvo --version printed: $version"
+# The installed program finds its modules where the package put them; the
+# web engine's only with orvo-browser.
+modules_found() {
+  chroot --userspec=tester:tester "$root" env -i HOME=/home/tester PATH=/usr/bin:/bin orvo --version | grep '^Modules: /usr/lib/'
+}
+modules_found | grep -q 'orvo_sound' || fail "installed modules not found: $(modules_found)"
+modules_found | grep -q 'orvo_browser' && fail "the browser module came without orvo-browser"
 
 # The sidebar under Xvfb as the normal user, on a display no other server has.
 run_as_user() {
@@ -103,8 +111,9 @@ written=$(cd "$root" && find usr etc -newer "$work/started" | head)
 say "data folder: $(cd "$root/home/tester/.local/share/Orvo" && ls | tr '\n' ' ')"
 
 say "installing orvo-browser"
-apt_get install /tmp/orvo-debs/orvo-browser_*.deb
+apt_get install --no-install-recommends "/tmp/orvo-debs/$browser_deb"
 full_kb=$(used_kb)
+modules_found | grep -q 'orvo_browser' || fail "orvo-browser's module not found: $(modules_found)"
 run_as_user "$display" with-browser
 
 say "removing"

@@ -1,8 +1,10 @@
 #include "app/commandline.h"
 
+#include "core/modules.h"
 #include "core/rundir.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QDir>
 #include <QString>
 
 #include <cstdio>
@@ -24,8 +26,24 @@ bool isOneOf(const char *argument, const char *shortForm, const char *longForm)
 // creating anything.
 QString dataHome()
 {
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return dataHomeFor(currentDataHomeFacts(QFileInfo(executable).absolutePath()));
+    return dataHomeFor(currentDataHomeFacts(QCoreApplication::applicationDirPath()));
+}
+
+// The first folder of the search that holds modules, with the modules it
+// holds: whether the optional packages (the embedded browser) are there.
+QString modulesFound()
+{
+    for (const QString &folder : moduleSearchPath()) {
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("lib*.so")}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            continue;
+        QStringList names;
+        for (const QString &file : files)
+            names << file.mid(3, file.size() - 6);
+        return QStringLiteral("%1 (%2)").arg(folder, names.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("none found");
 }
 
 void print(const QString &text)
@@ -42,7 +60,7 @@ QString versionText()
 
 QString facts()
 {
-    return QStringLiteral("Data folder: %1\n").arg(dataHome());
+    return QStringLiteral("Data folder: %1\nModules: %2\n").arg(dataHome(), modulesFound());
 }
 
 QString helpText()
@@ -55,7 +73,7 @@ QString helpText()
                "\n"
                "Usage: orvo [option]\n"
                "  -h, --help     show this help and exit\n"
-               "  -v, --version  show the version and the data folder, and exit\n"
+               "  -v, --version  show the version, the data folder and the modules, and exit\n"
                "Any other option is passed to Qt (for example -platform, -style).\n"
                "\n") +
            facts();
@@ -66,14 +84,13 @@ QString helpText()
 std::optional<int> answerCommandLine(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (isOneOf(argv[i], "-h", "--help")) {
-            print(helpText());
-            return 0;
-        }
-        if (isOneOf(argv[i], "-v", "--version")) {
-            print(versionText() + facts());
-            return 0;
-        }
+        const bool help = isOneOf(argv[i], "-h", "--help");
+        if (!help && !isOneOf(argv[i], "-v", "--version"))
+            continue;
+        // Only the program's own folder is wanted of it; it needs no display.
+        QCoreApplication app(argc, argv);
+        print(help ? helpText() : versionText() + facts());
+        return 0;
     }
     return std::nullopt;
 }
