@@ -1,6 +1,9 @@
 include(GNUInstallDirs)
 # Where installed modules live; the program looks there after its own folder.
 set(ORVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvo/modules)
+# Everything installed belongs to the main package unless it names another
+# (the web engine's module goes to a package of its own).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME orvo)
 
 # orvo_logic(name SOURCES ... LIBS ...): a subsystem's toolkit-free logic (Qt Core/Network at most).
 function(orvo_logic name)
@@ -83,14 +86,19 @@ macro(orvo_sanitizers)
   endif()
 endmacro()
 
-# orvo_module(name SOURCES ... LIBS ...): a feature that needs a heavy library,
-#   built as a Qt plugin in run/modules and loaded with orvo::loadModule when
-#   the feature is first used, so the library stays out of the program's start.
+# orvo_module(name SOURCES ... LIBS ... [COMPONENT package]): a feature that
+#   needs a heavy library, built as a Qt plugin in run/modules and loaded with
+#   orvo::loadModule when the feature is first used, so the library stays out
+#   of the program's start. COMPONENT installs it into another package than
+#   the main one.
 function(orvo_module name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "COMPONENT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_COMPONENT)
+    set(A_COMPONENT orvo)
+  endif()
   add_library(${name} MODULE ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orvo_common Qt6::Core ${A_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run/modules)
-  install(TARGETS ${name} LIBRARY DESTINATION ${ORVO_MODULE_INSTALL_DIR})
+  install(TARGETS ${name} LIBRARY DESTINATION ${ORVO_MODULE_INSTALL_DIR} COMPONENT ${A_COMPONENT})
   set_property(GLOBAL APPEND PROPERTY ORVO_MODULES ${name})
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orvo needs. Idempotent: only what is missing is installed.
-# Usage: scripts/deps.sh build|test|sanitize
+# Usage: scripts/deps.sh build|package|test|sanitize
 set -euo pipefail
 
 build_pkgs=(
@@ -11,12 +11,15 @@ build_pkgs=(
   libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev
   fonts-wqy-microhei adwaita-icon-theme
 )
+# What checks the Debian packages (scripts/check-package.sh).
+package_check_pkgs=(lintian desktop-file-utils binutils)
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth trayer openbox x11-utils xdotool imagemagick librsvg2-bin
   dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
   dconf-cli dconf-service dbus sqlite3
+  "${package_check_pkgs[@]}"
 )
 
 # The sanitizer and fuzzing builds use clang and its sanitizer runtimes.
@@ -24,6 +27,7 @@ sanitize_pkgs=(clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
+  package) want+=("${package_check_pkgs[@]}") ;;
   test) want+=("${test_pkgs[@]}") ;;
   sanitize) want+=("${test_pkgs[@]}" "${sanitize_pkgs[@]}") ;;
 esac

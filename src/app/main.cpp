@@ -1,4 +1,5 @@
 #include "app/autostart.h"
+#include "app/commandline.h"
 #include "app/sidebarwindow.h"
 #include "calendar/calendartool.h"
 #include "core/appstate.h"
@@ -36,6 +37,8 @@ constexpr orvo::ToolInstaller Tools[] = {
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = orvo::answerCommandLine(argc, argv))
+        return *answered;
     // Reading the font configuration takes a good part of the start; it runs
     // on the other core while the application connects to the display.
     std::thread(FcInit).detach();

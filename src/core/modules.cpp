@@ -16,8 +16,15 @@ QStringList moduleSearchPath()
     const QString fromEnvironment = qEnvironmentVariable("ORVO_MODULE_PATH");
     for (const QString &folder : fromEnvironment.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         folders << folder;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/modules");
+    if (QCoreApplication::instance()) {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        folders << programDir + QStringLiteral("/modules");
+#ifdef ORVO_MODULE_DIR_FROM_BINDIR
+        // An installed copy finds its modules from where it lies, so a
+        // package may be made from a build configured for another prefix.
+        folders << QDir::cleanPath(programDir + QStringLiteral("/" ORVO_MODULE_DIR_FROM_BINDIR));
+#endif
+    }
 #ifdef ORVO_MODULE_INSTALL_DIR
     folders << QStringLiteral(ORVO_MODULE_INSTALL_DIR);
 #endif

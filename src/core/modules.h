@@ -16,7 +16,8 @@ namespace orvo {
 // module folder), and loaded when the feature is first used.
 //
 // The folders searched, in order: $ORVO_MODULE_PATH (":"-separated), the
-// "modules" folder beside the executable, the installed module folder.
+// "modules" folder beside the executable, the module folder of an install
+// whose bin directory holds the executable, the installed module folder.
 QStringList moduleSearchPath();
 
 // The root object of the module "name" (file "lib<name>.so"), loaded on the

@@ -21,6 +21,8 @@ const QString BlankPage = QStringLiteral("about:blank");
 const QString LoadedHint = QStringLiteral("::: 友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
 const QString WelcomeHint =
     QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!      友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
+const QString OutsideHint =
+    QStringLiteral("::: 未安装网页浏览组件 (orvo-browser), 搜索结果将在您的浏览器中打开");
 
 // The start of a template's site: what "home" opens for the chosen engine.
 QUrl siteOf(const QString &urlTemplate)
@@ -68,9 +70,11 @@ void WebSearchWindow::createBrowser()
 {
     Result<BrowserModule *> module = loadModule<BrowserModule>(QStringLiteral("orvo_browser"));
     if (!module) {
-        // Without the browser the window can still keep keywords; say why
-        // nothing opens.
-        m_ui->说明区域->setText(QStringLiteral("! 网页浏览组件无法载入: %1").arg(module.error()));
+        // The web engine is a package of its own that a light install leaves
+        // out: the window keeps working and hands its pages to the user's
+        // browser, saying so once, when it opens.
+        qWarning("Search window without its browser: %s", qPrintable(module.error()));
+        m_ui->说明区域->setText(OutsideHint);
         return;
     }
     BrowserBox::Events events;
@@ -153,9 +157,9 @@ void WebSearchWindow::Search()
     m_history.add(keyword); // a history that cannot be written does not stop the search
     loadHistory();
     const int engine = m_ui->列表框_搜索引擎列表->currentRow();
-    if (engine < 0 || engine >= m_engines.size() || !m_browser)
+    if (engine < 0 || engine >= m_engines.size())
         return;
-    m_browser->navigate(QUrl(searchAddress(m_engines[engine].urlTemplate, keyword), QUrl::StrictMode));
+    open(QUrl(searchAddress(m_engines[engine].urlTemplate, keyword), QUrl::StrictMode));
 }
 
 void WebSearchWindow::loadHistory()
@@ -211,8 +215,16 @@ void WebSearchWindow::saveAs()
 void WebSearchWindow::goHome()
 {
     const int engine = m_ui->列表框_搜索引擎列表->currentRow();
-    if (m_browser && engine >= 0 && engine < m_engines.size())
-        m_browser->navigate(siteOf(m_engines[engine].urlTemplate));
+    if (engine >= 0 && engine < m_engines.size())
+        open(siteOf(m_engines[engine].urlTemplate));
+}
+
+void WebSearchWindow::open(const QUrl &address)
+{
+    if (m_browser)
+        m_browser->navigate(address);
+    else
+        m_openOutside(address);
 }
 
 void WebSearchWindow::showStatus(const QString &text)

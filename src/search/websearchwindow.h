@@ -50,6 +50,8 @@ private:
     void saveAs();
     void goHome();
     void showStatus(const QString &text);
+    // In the embedded browser, else in the user's own.
+    void open(const QUrl &address);
 
     std::unique_ptr<Ui::WebSearchWindow> m_ui;
     QList<EngineEntry> m_engines;
