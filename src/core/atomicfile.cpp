@@ -99,6 +99,24 @@ Status writeFileAtomically(const QString &path, const QByteArray &contents)
     return file.commit();
 }
 
+Status copyFileAtomically(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return failure(in.errorString());
+    AtomicFileWriter out(destination);
+    if (Status opened = out.open(); !opened)
+        return opened;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (qint64 got; (got = in.read(piece.data(), piece.size())) != 0;) {
+        if (got < 0)
+            return failure(in.errorString());
+        if (Status written = out.write(QByteArrayView(piece.constData(), got)); !written)
+            return written;
+    }
+    return out.commit();
+}
+
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes)
 {
     QFile file(path);

@@ -48,6 +48,10 @@ private:
 // Replaces the file's contents all at once (AtomicFileWriter, synced).
 Status writeFileAtomically(const QString &path, const QByteArray &contents);
 
+// Replaces destination with a copy of source (AtomicFileWriter, synced),
+// streamed: a large file is never held in memory whole.
+Status copyFileAtomically(const QString &source, const QString &destination);
+
 // The bound of a whole-file read when the caller names none: far above the
 // program's own files, far below what exhausts the memory.
 inline constexpr qint64 WholeFileLimit = qint64(256) << 20;
