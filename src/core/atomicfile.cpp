@@ -69,7 +69,8 @@ Status AtomicFileWriter::commit()
         return failure(QStringLiteral("文件未打开"));
     if (!m_file.flush())
         return failure(m_file.errorString());
-    if (m_durability == Durability::Synced && ::fsync(m_file.handle()) != 0)
+    // A file system that cannot sync (EINVAL) is written all the same.
+    if (m_durability == Durability::Synced && ::fsync(m_file.handle()) != 0 && errno != EINVAL)
         return failure(systemError());
     m_file.close();
     // rename() replaces the target in one step: readers see the old file or the new one.
