@@ -347,7 +347,7 @@ QList<Entry> directoryEntries(const QString &dir)
 
 Status pack(const QString &archivePath, const QList<Entry> &entries)
 {
-    // A backup is a copy of files kept here, so it is not synced (as before).
+    // An archive is a copy of files kept here: not worth the cost of a sync.
     AtomicFileWriter partial(archivePath, AtomicFileWriter::Durability::Unsynced);
     if (!partial.open())
         return failure(QStringLiteral("无法创建压缩文件 %1").arg(archivePath));
