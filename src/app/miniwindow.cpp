@@ -36,16 +36,14 @@ MiniWindow::MiniWindow(QWidget *parent) : QWidget(parent), m_ui(std::make_unique
     const QImage face = QIcon(QString::fromLatin1(FacePicture)).pixmap(size()).toImage();
     setMask(ui::regionFromPicture(face, size()));
 
-    WriteSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1"));
-    const int x =
-        static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("横向位置"), QStringLiteral("5"))));
-    const int y =
-        static_cast<int>(leadingNumber(ReadSetting(1, QStringLiteral("纵向位置"), QStringLiteral("5"))));
+    writeSetting(MiniWindowShown, QStringLiteral("1"));
+    const int x = static_cast<int>(leadingNumber(readSetting(MiniWindowX)));
+    const int y = static_cast<int>(leadingNumber(readSetting(MiniWindowY)));
     move(x, y);
     // The move above happens before the window exists on screen; record it as
     // every later move is recorded.
-    WriteSetting(1, QStringLiteral("横向位置"), QString::number(x));
-    WriteSetting(1, QStringLiteral("纵向位置"), QString::number(y));
+    writeSetting(MiniWindowX, QString::number(x));
+    writeSetting(MiniWindowY, QString::number(y));
 
     setToolTip(balloonText());
     m_ui->气球提示框1->setToolTip(balloonText());
@@ -64,8 +62,8 @@ QString MiniWindow::balloonText() const
 void MiniWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    WriteSetting(1, QStringLiteral("横向位置"), QString::number(x()));
-    WriteSetting(1, QStringLiteral("纵向位置"), QString::number(y()));
+    writeSetting(MiniWindowX, QString::number(x()));
+    writeSetting(MiniWindowY, QString::number(y()));
 }
 
 bool MiniWindow::eventFilter(QObject *watched, QEvent *event)
@@ -98,7 +96,7 @@ void MiniWindow::closeEvent(QCloseEvent *event)
 {
     // Only an explicit close gets here; ending the program does not, so the
     // mini window comes back at the next start.
-    WriteSetting(1, QStringLiteral("显示窗口"), QStringLiteral("0"));
+    writeSetting(MiniWindowShown, QStringLiteral("0"));
     ui::setBusyPicture(nullptr);
     QWidget::closeEvent(event);
 }

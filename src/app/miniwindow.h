@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +15,12 @@ namespace orvo {
 namespace ui {
 class DragMover;
 }
+
+// The mini window's keys in the settings file: whether it opens with the
+// sidebar, and where it was last.
+inline constexpr SettingKey MiniWindowShown{SettingsKind::MiniWindow, u"显示窗口", u"1"};
+inline constexpr SettingKey MiniWindowX{SettingsKind::MiniWindow, u"横向位置", u"5"};
+inline constexpr SettingKey MiniWindowY{SettingsKind::MiniWindow, u"纵向位置", u"5"};
 
 // A small floating badge that stays on the desktop while the sidebar hides in
 // the tray: double click shows or hides the sidebar, right click opens the

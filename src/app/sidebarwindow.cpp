@@ -181,7 +181,7 @@ void SidebarWindow::finishStart()
         first->setExpanded(true);
     quickLaunchTree()->expandAll();
     decorateQuickLaunchButtons();
-    if (ReadSetting(1, QStringLiteral("显示窗口"), QStringLiteral("1")) == QLatin1String("1"))
+    if (readSetting(MiniWindowShown) == QLatin1String("1"))
         openMiniWindow();
 }
 

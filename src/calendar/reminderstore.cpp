@@ -1,10 +1,9 @@
 #include "calendar/reminderstore.h"
 
-#include "core/atomicfile.h"
-#include "core/gbk.h"
 #include "core/inifile.h"
 #include "core/rundir.h"
 #include "core/text.h"
+#include "core/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,15 +74,15 @@ QString FormatReminderList(const QStringList &keys, const QString &marker)
 
 QStringList LoadReminderList(const QString &path)
 {
-    const auto bytes = readWholeFile(path);
-    return bytes ? ParseReminderList(gbk::decode(*bytes)) : QStringList();
+    const Result<QString> text = readGbkTextFile(path);
+    return text ? ParseReminderList(*text) : QStringList();
 }
 
 Status SaveReminderList(const QStringList &keys, const QString &marker, const QString &path)
 {
     if (auto made = makeParentDirectory(path); !made)
         return made;
-    return writeFileAtomically(path, gbk::encode(FormatReminderList(keys, marker)));
+    return writeGbkTextFile(path, FormatReminderList(keys, marker));
 }
 
 MemoTexts::MemoTexts() : m_path(MemoTextsPath()) {}

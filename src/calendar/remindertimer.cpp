@@ -1,10 +1,9 @@
 #include "calendar/remindertimer.h"
 
 #include "calendar/reminderstore.h"
-#include "core/atomicfile.h"
 #include "core/clock.h"
-#include "core/gbk.h"
 #include "core/text.h"
+#include "core/textfile.h"
 
 namespace orvo::calendar {
 namespace {
@@ -13,7 +12,7 @@ constexpr int TrayRefreshTicks = 60;
 
 QString readList(const QString &path)
 {
-    return gbk::decode(readWholeFile(path).valueOr({}));
+    return readGbkTextFile(path).valueOr({});
 }
 
 } // namespace
@@ -82,7 +81,7 @@ std::optional<ReminderMatch> ReminderTimerLogic::dueAlarm(const QDateTime &now)
     if (match && MusicSettings().alarmOnce()) {
         // Read again: the list as it is now is what loses the entry.
         const QString path = AlarmListPath();
-        writeFileAtomically(path, gbk::encode(RemoveRungAlarm(readList(path), match->entry)));
+        writeGbkTextFile(path, RemoveRungAlarm(readList(path), match->entry));
     }
     return match;
 }

@@ -1,5 +1,6 @@
 #include "core/zip.h"
 
+#include "core/atomicfile.h"
 #include "core/clock.h"
 #include "core/gbk.h"
 
@@ -7,15 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 
 #include <unzip.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -151,6 +149,17 @@ QString currentEntryName(unzFile archive, unz_file_info64 &info)
     return (info.flag & LanguageEncodingFlag) ? QString::fromUtf8(raw) : gbk::decode(raw);
 }
 
+// Makes the first entry named name the current one.
+bool goToEntry(unzFile archive, const QString &name)
+{
+    for (int step = unzGoToFirstFile(archive); step == UNZ_OK; step = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        if (currentEntryName(archive, info) == name)
+            return true;
+    }
+    return false;
+}
+
 bool isInside(const QString &canonicalRoot, const QString &canonicalPath)
 {
     return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + u'/');
@@ -187,8 +196,8 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return failure(QStringLiteral("压缩项 %1 无法打开").arg(name));
-    QSaveFile out(destination);
-    bool ok = out.open(QIODevice::WriteOnly);
+    AtomicFileWriter out(destination);
+    bool ok = out.open().ok();
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     int got = 0;
     quint64 total = 0;
@@ -199,15 +208,13 @@ Status extractCurrentFile(unzFile archive, const QString &name, const QString &d
         tooLong = total > expectedSize;
         if (tooLong)
             break;
-        ok = out.write(buffer.constData(), got) == got;
+        ok = out.write(QByteArrayView(buffer.constData(), got)).ok();
     }
     const bool dataOk =
         unzCloseCurrentFile(archive) == UNZ_OK && got == 0 && !tooLong && total == expectedSize;
-    if (!ok || !dataOk) {
-        out.cancelWriting();
+    if (!ok || !dataOk)
         return failure(ok ? QStringLiteral("压缩项 %1 已损坏").arg(name)
                           : QStringLiteral("无法写入 %1").arg(destination));
-    }
     if (!out.commit())
         return failure(QStringLiteral("无法写入 %1").arg(destination));
     return success();
@@ -340,20 +347,17 @@ QList<Entry> directoryEntries(const QString &dir)
 
 Status pack(const QString &archivePath, const QList<Entry> &entries)
 {
-    const QFileInfo target(archivePath);
-    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
-    partial.setAutoRemove(true);
+    // An archive is a copy of files kept here: not worth the cost of a sync.
+    AtomicFileWriter partial(archivePath, AtomicFileWriter::Durability::Unsynced);
     if (!partial.open())
         return failure(QStringLiteral("无法创建压缩文件 %1").arg(archivePath));
-    partial.close();
-    partial.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (Status written = writeArchive(partial.fileName(), entries); !written)
+    QFile::setPermissions(partial.partialPath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // minizip writes the partial file by its name; the writer then renames it.
+    if (Status written = writeArchive(partial.partialPath(), entries); !written)
         return written;
-    // rename() replaces the target in one step, so readers see the old archive or the new one.
-    if (std::rename(QFile::encodeName(partial.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!partial.commit())
         return failure(QStringLiteral("无法创建压缩文件 %1").arg(archivePath));
-    partial.setAutoRemove(false);
     return success();
 }
 
@@ -382,6 +386,35 @@ Result<QStringList> entryNames(const QString &archivePath)
     if (step != UNZ_END_OF_LIST_OF_FILE)
         return failure(QStringLiteral("%1 已损坏").arg(archivePath));
     return names;
+}
+
+std::variant<QByteArray, ReadProblem> readEntry(const QString &archivePath, const QString &name,
+                                                qint64 maxBytes)
+{
+    const Result<QStringList> names = entryNames(archivePath);
+    if (!names)
+        return ReadProblem::NotAnArchive;
+    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!names->contains(name) || !archive || !goToEntry(archive.get(), name))
+        return ReadProblem::Missing;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > quint64(maxBytes) || unzOpenCurrentFile(archive.get()) != UNZ_OK)
+        return ReadProblem::Damaged;
+    QByteArray bytes;
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    int got = 0;
+    // The declared size is the bound: data running past it is not taken.
+    while ((got = unzReadCurrentFile(archive.get(), buffer.data(), static_cast<unsigned>(buffer.size()))) >
+           0) {
+        if (bytes.size() + got > qint64(info.uncompressed_size))
+            return ReadProblem::Damaged;
+        bytes.append(buffer.constData(), got);
+    }
+    // Closing checks the CRC once the whole entry was read.
+    if (unzCloseCurrentFile(archive.get()) != UNZ_OK || got < 0)
+        return ReadProblem::Damaged;
+    return bytes;
 }
 
 std::optional<QString> safeRelativePath(const QString &entryName)

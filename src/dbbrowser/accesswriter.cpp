@@ -103,11 +103,10 @@ Status AccessWriter::backUpOnce(const QString &path)
 {
     if (m_backedUp.contains(path))
         return success();
-    Result<QByteArray> contents = readWholeFile(path);
-    if (!contents)
-        return failure(contents.error());
-    const Status written = writeFileAtomically(path + QStringLiteral(".bak"), *contents);
-    if (!written)
+    if (QFile source(path); !source.open(QIODevice::ReadOnly))
+        return failure(source.errorString());
+    // Copied in pieces: a database may be far larger than a file read whole.
+    if (!copyFileAtomically(path, path + QStringLiteral(".bak")))
         return failure(QStringLiteral("无法建立备份 %1.bak").arg(path));
     m_backedUp.insert(path);
     return success();

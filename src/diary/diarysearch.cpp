@@ -1,11 +1,11 @@
 #include "diary/diarysearch.h"
 
+#include "core/atomicfile.h"
 #include "diary/diarystore.h"
 #include "diary/rtf/codepages.h"
 #include "diary/rtf/reader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMetaObject>
 
 namespace orvo::diary {
@@ -118,8 +118,8 @@ QStringList searchEntries(const QString &root, const QString &keyword, const std
             for (const QString &file : sortedNames(monthDir, QDir::Files)) {
                 if (!isEntryFileName(file))
                     continue;
-                QFile entry(monthDir.filePath(file));
-                if (!entry.open(QIODevice::ReadOnly) || !entryMatches(entry.readAll(), keyword))
+                const Result<QByteArray> entry = readWholeFile(monthDir.filePath(file));
+                if (!entry || !entryMatches(*entry, keyword))
                     continue;
                 results.append(year + u'-' + month.right(2) + u'-' + file.left(2));
             }

@@ -28,12 +28,11 @@ bool copyFile(const QString &source, const QString &destination)
     const QFileInfo target(destination);
     if (target.isSymLink())
         return false; // writing would land wherever the link points
-    const Result<QByteArray> bytes = readWholeFile(source);
-    if (!bytes)
+    if (QFile in(source); !in.open(QIODevice::ReadOnly))
         return false;
     if (target.isFile())
         makeWritable(destination, false); // the save would refuse a read-only file
-    return writeFileAtomically(destination, *bytes).ok();
+    return copyFileAtomically(source, destination).ok();
 }
 
 bool removeTree(const QString &dir)

@@ -6,6 +6,7 @@
 
 #include "launcher/peicon.h"
 
+#include "core/atomicfile.h"
 #include "launcher/littleendian.h"
 #include <QFile>
 #include <QFileInfo>
@@ -286,7 +287,11 @@ Result<QByteArray> FirstPeIconFromFile(const QString &path)
         // The result is built afresh, so it owns its bytes after the unmapping.
         return firstPeIconAsIco(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size()));
     }
-    return firstPeIconAsIco(file.readAll());
+    // A file that cannot be mapped is read, within the common bound.
+    const Result<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return Error{bytes.error()};
+    return firstPeIconAsIco(*bytes);
 }
 
 } // namespace orvo::launcher

@@ -1,17 +1,14 @@
 #include "mail/mailinfo.h"
 
+#include "core/atomicfile.h"
 #include "core/modules.h"
 #include "mail/headertext.h"
 #include "mail/mailheaders.h"
 #include "mail/mimeengine.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 
 namespace orvo::mail {
 
@@ -153,54 +150,28 @@ Result<QByteArray> MailAttachment::bytes() const
     return all;
 }
 
-namespace {
-
-// A new file beside path, under a name no other file has, for the bytes that
-// are then renamed to path.
-Status openBeside(const QString &path, QFile &file)
-{
-    const QFileInfo target(path);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        file.setFileName(QStringLiteral("%1/.%2.%3.part")
-                             .arg(target.absolutePath(), target.fileName())
-                             .arg(QRandomGenerator::global()->generate(), 0, 36));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return success();
-        if (!file.exists())
-            break;
-    }
-    return failure(QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
-}
-
-} // namespace
-
-// The bytes go to a file beside path that is renamed over it at the end, so
-// the path holds the old file or the whole new one, never a part. Unlike
-// QSaveFile the file is not forced to the disk (fsync): the attachment is a
-// copy of a mail still on the server, and the sync of a 50 MB download took
-// from 15 to 180 ms, depending on what else the disk was doing.
+// The bytes stream to a file beside path that is renamed over it at the end,
+// so the path holds the old file or the whole new one, never a part. It is not
+// synced: the attachment is a copy of a mail still on the server, and the sync
+// of a 50 MB download took from 15 to 180 ms, depending on what else the disk
+// was doing.
 Status MailAttachment::saveTo(const QString &path) const
 {
-    QFile file;
-    if (Status opened = openBeside(path, file); !opened.ok())
-        return opened;
-    auto abandon = [&](Status status) {
-        file.remove();
-        return status;
+    AtomicFileWriter file(path, AtomicFileWriter::Durability::Unsynced);
+    const auto writeError = [&](const Status &status) {
+        return Status(failure(QStringLiteral("写入文件 %1 出错: %2").arg(path, status.error())));
     };
+    if (Status opened = file.open(); !opened)
+        return failure(QStringLiteral("无法写入文件 %1: %2").arg(path, opened.error()));
     Status read = readChunks([&](const QByteArray &piece) {
-        if (file.write(piece) != piece.size())
-            return Status(failure(QStringLiteral("写入文件 %1 出错: %2").arg(path, file.errorString())));
+        if (Status written = file.write(piece); !written)
+            return writeError(written);
         return success();
     });
     if (!read.ok())
-        return abandon(read);
-    if (!file.flush())
-        return abandon(failure(QStringLiteral("写入文件 %1 出错: %2").arg(path, file.errorString())));
-    file.close();
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return abandon(failure(
-            QStringLiteral("写入文件 %1 出错: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+        return read;
+    if (Status committed = file.commit(); !committed)
+        return writeError(committed);
     return success();
 }
 

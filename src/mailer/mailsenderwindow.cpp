@@ -1,7 +1,6 @@
 #include "mailer/mailsenderwindow.h"
 
-#include "core/atomicfile.h"
-#include "core/gbk.h"
+#include "core/textfile.h"
 #include "mail/mailaccount.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
@@ -302,9 +301,8 @@ void MailSenderWindow::loadBody()
         ui::Dialogs::warn(this, utf8("文件太大, 不能载入到邮件正文!"), utf8("载入失败"));
         return;
     }
-    Result<QByteArray> bytes = readWholeFile(path);
-    if (bytes)
-        m_ui->编辑框_邮件正文->setPlainText(gbk::decode(*bytes));
+    if (const Result<QString> text = readGbkTextFile(path, MaxBodyFileBytes); text)
+        m_ui->编辑框_邮件正文->setPlainText(*text);
 }
 
 void MailSenderWindow::saveBody()
@@ -315,8 +313,7 @@ void MailSenderWindow::saveBody()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
-    if (Status saved = writeFileAtomically(path, gbk::encode(m_ui->编辑框_邮件正文->toPlainText()));
-        !saved.ok())
+    if (Status saved = writeGbkTextFile(path, m_ui->编辑框_邮件正文->toPlainText()); !saved.ok())
         ui::Dialogs::warn(this, utf8("保存邮件正文失败: %1").arg(saved.error()), utf8("保存失败"));
 }
 

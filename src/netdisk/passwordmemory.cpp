@@ -1,6 +1,5 @@
 #include "netdisk/passwordmemory.h"
 
-#include "core/inifile.h"
 #include "core/settings.h"
 #include "netdisk/keyring.h"
 
@@ -8,24 +7,25 @@ namespace orvo::netdisk {
 
 namespace {
 
-constexpr int AccountKind = 2;
-const QString RememberKey = QStringLiteral("保存密码");
-const QString PasswordKey = QStringLiteral("密码");
-const QString PlainTextSection = QStringLiteral("明文传输");
+constexpr SettingKey RememberPassword{SettingsKind::Account, u"保存密码", u"0"};
+// Only a file from an older version holds a password here; it is moved out.
+constexpr SettingKey PlainPassword{SettingsKind::Account, u"密码", u""};
+// Per server address: "1" when the user allowed a login without encryption.
+constexpr SettingTable PlainTextAllowed{u"明文传输", u"0"};
 
 } // namespace
 
 bool PasswordMemory::rememberChecked() const
 {
-    return ReadSetting(AccountKind, RememberKey, QStringLiteral("0")) == QStringLiteral("1");
+    return readSetting(RememberPassword) == QStringLiteral("1");
 }
 
 void PasswordMemory::setRemember(bool on, const QString &address)
 {
-    WriteSetting(AccountKind, RememberKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(RememberPassword, on ? QStringLiteral("1") : QStringLiteral("0"));
     if (on)
         return;
-    WriteSetting(AccountKind, PasswordKey, QString());
+    writeSetting(PlainPassword, QString());
     m_session.remove(address);
     if (Result<KeyringBackend *> keyring = m_keyring(); keyring && !address.isEmpty())
         (*keyring)->remove(address);
@@ -33,7 +33,7 @@ void PasswordMemory::setRemember(bool on, const QString &address)
 
 void PasswordMemory::migratePlainPassword(const QString &address, bool keep)
 {
-    const QString plain = ReadSetting(AccountKind, PasswordKey, QString());
+    const QString plain = readSetting(PlainPassword);
     if (plain.isEmpty())
         return;
     // The plain text leaves the file whether or not a key ring takes it; a
@@ -47,7 +47,7 @@ void PasswordMemory::migratePlainPassword(const QString &address, bool keep)
                 (void)(*keyring)->write(address, plain);
         }
     }
-    WriteSetting(AccountKind, PasswordKey, QString());
+    writeSetting(PlainPassword, QString());
 }
 
 QString PasswordMemory::remembered(const QString &address)
@@ -77,17 +77,15 @@ Status PasswordMemory::store(const QString &address, const QString &password)
 
 bool PasswordMemory::plainTextAllowed(const QString &address)
 {
-    return IniFile(settingsFilePath()).read(PlainTextSection, address, QStringLiteral("0")) ==
-           QStringLiteral("1");
+    return readSetting(PlainTextAllowed, address) == QStringLiteral("1");
 }
 
 void PasswordMemory::setPlainTextAllowed(const QString &address, bool allowed)
 {
     if (address.isEmpty())
         return;
-    IniFile(settingsFilePath())
-        .write(PlainTextSection, address,
-               allowed ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+    writeSetting(PlainTextAllowed, address,
+                 allowed ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
 }
 
 } // namespace orvo::netdisk

@@ -4,8 +4,6 @@
 #include "core/inifile.h"
 #include "core/rundir.h"
 
-#include <QFile>
-
 namespace orvo::search {
 namespace {
 
@@ -45,14 +43,12 @@ Result<QByteArray> historyWithKeyword(const QByteArray &file, const QString &key
 
 QStringList SearchHistory::keywords() const
 {
-    QFile file(m_path);
-    return file.open(QIODevice::ReadOnly) ? historyKeywords(file.readAll()) : QStringList();
+    return historyKeywords(readWholeFile(m_path).valueOr({}));
 }
 
 Status SearchHistory::add(const QString &keyword) const
 {
-    QFile file(m_path);
-    const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray old = readWholeFile(m_path).valueOr({});
     const Result<QByteArray> changed = historyWithKeyword(old, keyword);
     if (!changed)
         return failure(changed.error());

@@ -8,8 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <unzip.h>
-
 #include <memory>
 
 namespace orvo::systools {
@@ -40,10 +38,6 @@ std::unique_ptr<QTemporaryDir> privateDirectory()
         return nullptr;
     return dir;
 }
-
-struct UnzipCloser {
-    void operator()(void *archive) const { unzClose(archive); }
-};
 
 } // namespace
 
@@ -103,31 +97,10 @@ QString defaultBackupName(const QDateTime &now)
 std::variant<QByteArray, EntryError> readArchiveEntry(const QString &archivePath, const QString &name,
                                                       qint64 maxBytes)
 {
-    const auto names = zip::entryNames(archivePath);
-    if (!names)
-        return EntryError{EntryProblem::NotAnArchive};
-    if (!names->contains(name))
-        return EntryError{EntryProblem::Missing};
-    std::unique_ptr<void, UnzipCloser> archive(unzOpen64(QFile::encodeName(archivePath).constData()));
-    if (!archive || unzLocateFile(archive.get(), name.toUtf8().constData(), 1) != UNZ_OK)
-        return EntryError{EntryProblem::Missing};
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size > quint64(maxBytes) || unzOpenCurrentFile(archive.get()) != UNZ_OK)
-        return EntryError{EntryProblem::Damaged};
-    QByteArray bytes;
-    char buffer[65536];
-    int got = 0;
-    // The declared size is the bound: data running past it is not taken.
-    while ((got = unzReadCurrentFile(archive.get(), buffer, sizeof buffer)) > 0) {
-        if (bytes.size() + got > qint64(info.uncompressed_size))
-            return EntryError{EntryProblem::Damaged};
-        bytes.append(buffer, got);
-    }
-    // Closing checks the CRC once the whole entry was read.
-    if (unzCloseCurrentFile(archive.get()) != UNZ_OK || got < 0)
-        return EntryError{EntryProblem::Damaged};
-    return bytes;
+    auto entry = zip::readEntry(archivePath, name, maxBytes);
+    if (const auto *problem = std::get_if<zip::ReadProblem>(&entry))
+        return EntryError{*problem};
+    return std::get<QByteArray>(std::move(entry));
 }
 
 BackupOutcome runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/zip.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -49,7 +50,7 @@ QString defaultBackupName(const QDateTime &now);
 
 // The one entry of an archive, read into memory within maxBytes; an error for
 // a file that is not a ZIP archive, a missing entry or a damaged one.
-enum class EntryProblem { NotAnArchive, Missing, Damaged };
+using EntryProblem = zip::ReadProblem;
 struct EntryError {
     EntryProblem problem;
 };

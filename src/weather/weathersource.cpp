@@ -7,21 +7,15 @@
 #include <QMetaObject>
 
 namespace orvo::weather {
-namespace {
-
-constexpr int WeatherSettings = 3; // "天气预报设置"
-
-} // namespace
-
 WeatherSource weatherSourceFromSettings()
 {
     WeatherSource source;
-    const QString kind = ReadSetting(WeatherSettings, QString::fromUtf8(SourceKindKey), {}).trimmed();
+    const QString kind = readSetting(SourceKindSetting).trimmed();
     source.kind =
         kind == QString::fromUtf8(PageKindValue) ? WeatherSource::Kind::Page : WeatherSource::Kind::OpenMeteo;
     const QString fallback = QString::fromUtf8(
         source.kind == WeatherSource::Kind::Page ? DefaultPageAddress : DefaultServiceAddress);
-    const QString address = ReadSetting(WeatherSettings, QString::fromUtf8(SourceAddressKey), {}).trimmed();
+    const QString address = readSetting(SourceAddressSetting).trimmed();
     source.address = QUrl(address.isEmpty() ? fallback : address);
     return source;
 }

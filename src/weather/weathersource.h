@@ -2,6 +2,7 @@
 
 #include "weather/forecastrecord.h"
 
+#include "core/settings.h"
 #include "net/network.h"
 
 #include <QObject>
@@ -23,8 +24,8 @@ struct WeatherSource {
 //   "天气数据来源": "页面" for the classic forecast page, anything else (the
 //     default) for the JSON forecast service;
 //   "天气数据地址": the page's or the service's address (defaults below).
-inline constexpr const char *SourceKindKey = "天气数据来源";
-inline constexpr const char *SourceAddressKey = "天气数据地址";
+inline constexpr SettingKey SourceKindSetting{SettingsKind::Weather, u"天气数据来源", u""};
+inline constexpr SettingKey SourceAddressSetting{SettingsKind::Weather, u"天气数据地址", u""};
 inline constexpr const char *PageKindValue = "页面";
 inline constexpr const char *DefaultServiceAddress = "https://api.open-meteo.com/v1/forecast";
 // The classic service is gone; its page path is kept for a host that serves it.

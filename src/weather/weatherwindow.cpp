@@ -17,8 +17,8 @@
 namespace orvo::weather {
 namespace {
 
-constexpr int WeatherSettings = 3; // "天气预报设置"
-const QString SearchCityKey = QStringLiteral("搜索城市");
+// The city last searched for, offered again at the next start.
+constexpr SettingKey SearchCitySetting{SettingsKind::Weather, u"搜索城市", u""};
 
 // A day picture: the 23 x 23 picture in the middle of its white 31 x 31 box.
 QPixmap dayPicture(int index)
@@ -62,7 +62,7 @@ WeatherWindow::WeatherWindow(QWidget *parent, SourceProvider source)
 
     connect(m_fetch, &ForecastFetch::finished, this, &WeatherWindow::fetchFinished);
     Refresh();
-    const QString city = ReadSetting(WeatherSettings, SearchCityKey, {});
+    const QString city = readSetting(SearchCitySetting);
     if (!city.isEmpty()) {
         m_ui->编辑框_搜索->setText(city);
         // The list is not there yet: the city is looked up once it is read.
@@ -87,7 +87,7 @@ void WeatherWindow::connectControls()
     connect(ui.按钮_搜索, &QAbstractButton::clicked, this, &WeatherWindow::SearchCity);
     connect(ui.编辑框_搜索, &QLineEdit::returnPressed, this, &WeatherWindow::SearchCity);
     connect(ui.编辑框_搜索, &QLineEdit::textChanged, this,
-            [](const QString &text) { WriteSetting(WeatherSettings, SearchCityKey, text); });
+            [](const QString &text) { writeSetting(SearchCitySetting, text); });
     connect(ui.树型框_表显示, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         showRecord(item ? m_ui->树型框_表显示->indexOfTopLevelItem(item) : -1);
     });

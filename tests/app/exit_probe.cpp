@@ -10,7 +10,10 @@
 
 class MarkingWindow : public QWidget {
 protected:
-    void closeEvent(QCloseEvent *) override { QFile(orvo::dataPath("/closed.marker")).open(QIODevice::WriteOnly); }
+    void closeEvent(QCloseEvent *) override
+    {
+        QFile(orvo::dataPath("/closed.marker")).open(QIODevice::WriteOnly);
+    }
 };
 
 int main(int argc, char **argv)
@@ -19,7 +22,7 @@ int main(int argc, char **argv)
     orvo::setRunDirectory(QString::fromLocal8Bit(argv[1]));
     MarkingWindow window;
     window.show();
-    orvo::WriteSetting(1, QStringLiteral("横向位置"), QStringLiteral("42"));
+    orvo::WriteSetting(int(orvo::SettingsKind::MiniWindow), QStringLiteral("横向位置"), QStringLiteral("42"));
     orvo::ExitProgram();
     QFile(orvo::dataPath("/after.marker")).open(QIODevice::WriteOnly);
     return 3;

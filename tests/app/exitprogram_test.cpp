@@ -16,7 +16,8 @@ TEST(ExitProgram, EndsAtOnceWithoutCloseHandlersAndKeepsWhatWasWritten)
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("横向位置"), {}), QStringLiteral("42"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("横向位置"), {}),
+              QStringLiteral("42"));
     EXPECT_FALSE(QFile::exists(dir.file("closed.marker"))) << "a close handler ran";
     EXPECT_FALSE(QFile::exists(dir.file("after.marker"))) << "the program went on after ExitProgram";
 }

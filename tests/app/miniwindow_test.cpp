@@ -33,7 +33,7 @@ TEST_F(ShellTest, FirstStartWritesTheMiniWindowKeysAndPlacesItAt5x5)
 TEST_F(ShellTest, MiniWindowStaysClosedUnlessTheSettingIsOne)
 {
     for (const char *value : {"0", "yes", "11"}) {
-        WriteSetting(1, QStringLiteral("显示窗口"), QString::fromUtf8(value));
+        writeSetting(MiniWindowShown, QString::fromUtf8(value));
         SidebarWindow &s = start();
         EXPECT_EQ(s.miniWindow(), nullptr) << value;
         sidebar.reset();
@@ -42,15 +42,17 @@ TEST_F(ShellTest, MiniWindowStaysClosedUnlessTheSettingIsOne)
 
 TEST_F(ShellTest, MiniWindowPositionComesFromTheSettingsAndFollowsMoves)
 {
-    WriteSetting(1, QStringLiteral("横向位置"), QStringLiteral("abc"));
-    WriteSetting(1, QStringLiteral("纵向位置"), QStringLiteral("120"));
+    writeSetting(MiniWindowX, QStringLiteral("abc"));
+    writeSetting(MiniWindowY, QStringLiteral("120"));
     SidebarWindow &s = start();
     MiniWindow *mini = s.miniWindow();
     EXPECT_EQ(mini->pos(), QPoint(0, 120));
     mini->move(300, 200);
     settle();
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("横向位置"), {}), QStringLiteral("300"));
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("纵向位置"), {}), QStringLiteral("200"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("横向位置"), {}),
+              QStringLiteral("300"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("纵向位置"), {}),
+              QStringLiteral("200"));
 }
 
 TEST_F(ShellTest, MenuTogglesTheMiniWindowAndTheSettingFollows)
@@ -60,11 +62,13 @@ TEST_F(ShellTest, MenuTogglesTheMiniWindowAndTheSettingFollows)
     toggle->trigger();
     settle();
     EXPECT_EQ(s.miniWindow(), nullptr);
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("显示窗口"), {}), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("显示窗口"), {}),
+              QStringLiteral("0"));
     toggle->trigger();
     settle();
     EXPECT_NE(s.miniWindow(), nullptr);
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("显示窗口"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("显示窗口"), {}),
+              QStringLiteral("1"));
 }
 
 TEST_F(ShellTest, EndingTheProgramKeepsTheMiniWindowForTheNextStart)
@@ -72,7 +76,8 @@ TEST_F(ShellTest, EndingTheProgramKeepsTheMiniWindowForTheNextStart)
     start();
     findMenuEntry(sidebar->trayMenu(), QStringLiteral("退出Orvo工具箱"))->trigger();
     sidebar.reset(); // what the process leaves behind: no close handler ran
-    EXPECT_EQ(ReadSetting(1, QStringLiteral("显示窗口"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::MiniWindow), QStringLiteral("显示窗口"), {}),
+              QStringLiteral("1"));
 }
 
 TEST_F(ShellTest, DoubleClickTogglesTheSidebarAndRightPressPopsTheMenu)

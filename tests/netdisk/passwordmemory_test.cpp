@@ -40,7 +40,7 @@ const QString B = QStringLiteral("b@example.org");
 
 QString setting(const QString &key)
 {
-    return ReadSetting(2, key, QStringLiteral("<missing>"));
+    return ReadSetting(int(SettingsKind::Account), key, QStringLiteral("<missing>"));
 }
 
 } // namespace
@@ -78,8 +78,8 @@ TEST_F(PasswordMemoryTest, RememberedPasswordsGoToTheKeyringKeyedByAddressNeverT
 
 TEST_F(PasswordMemoryTest, PlainPasswordOfAnOlderFileMovesToTheKeyring)
 {
-    WriteSetting(2, QStringLiteral("保存密码"), QStringLiteral("1"));
-    WriteSetting(2, QStringLiteral("密码"), QStringLiteral("old-secret"));
+    WriteSetting(int(SettingsKind::Account), QStringLiteral("保存密码"), QStringLiteral("1"));
+    WriteSetting(int(SettingsKind::Account), QStringLiteral("密码"), QStringLiteral("old-secret"));
     EXPECT_EQ(withKeyring.remembered(A), QStringLiteral("old-secret"));
     EXPECT_EQ(keyring.secrets.value(A), QStringLiteral("old-secret"));
     EXPECT_EQ(setting(QStringLiteral("密码")), QString());
@@ -99,8 +99,8 @@ TEST_F(PasswordMemoryTest, AnOlderPlainPasswordLeavesTheFileAndYieldsToTheOneTyp
     for (PasswordMemory *memory : {&withKeyring, &withoutKeyring}) {
         SCOPED_TRACE(memory == &withKeyring ? "with a key ring" : "without a key ring");
         keyring.secrets.clear();
-        WriteSetting(2, QStringLiteral("保存密码"), QStringLiteral("1"));
-        WriteSetting(2, QStringLiteral("密码"), QStringLiteral("old-secret"));
+        WriteSetting(int(SettingsKind::Account), QStringLiteral("保存密码"), QStringLiteral("1"));
+        WriteSetting(int(SettingsKind::Account), QStringLiteral("密码"), QStringLiteral("old-secret"));
         EXPECT_EQ(memory->remembered(A), QStringLiteral("old-secret"));
         EXPECT_EQ(setting(QStringLiteral("密码")), QString());
         EXPECT_FALSE(test::readBytes(settingsFilePath()).contains("old-secret"));

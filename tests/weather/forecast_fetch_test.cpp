@@ -116,9 +116,8 @@ TEST_F(ForecastFetchTest, SourceFromSettings)
     EXPECT_EQ(source.kind, WeatherSource::Kind::OpenMeteo);
     EXPECT_EQ(source.address, QUrl(QString::fromUtf8(DefaultServiceAddress)));
 
-    WriteSetting(3, QString::fromUtf8(SourceKindKey), QString::fromUtf8(PageKindValue));
-    WriteSetting(3, QString::fromUtf8(SourceAddressKey),
-                 QStringLiteral("http://127.0.0.1:8/Weather/qqmini.html"));
+    writeSetting(SourceKindSetting, QString::fromUtf8(PageKindValue));
+    writeSetting(SourceAddressSetting, QStringLiteral("http://127.0.0.1:8/Weather/qqmini.html"));
     source = weatherSourceFromSettings();
     EXPECT_EQ(source.kind, WeatherSource::Kind::Page);
     EXPECT_EQ(source.address.port(), 8);

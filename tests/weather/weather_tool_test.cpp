@@ -21,9 +21,8 @@ protected:
     {
         ShellTest::SetUp();
         server.serve(QStringLiteral("/Weather/qqmini.html"), {200, test::gbkPage(test::ThreeCityPage)});
-        WriteSetting(3, QString::fromUtf8(SourceKindKey), QString::fromUtf8(PageKindValue));
-        WriteSetting(3, QString::fromUtf8(SourceAddressKey),
-                     server.url(QStringLiteral("/Weather/qqmini.html")).toString());
+        writeSetting(SourceKindSetting, QString::fromUtf8(PageKindValue));
+        writeSetting(SourceAddressSetting, server.url(QStringLiteral("/Weather/qqmini.html")).toString());
         start();
         installWeatherTool(*sidebar);
     }

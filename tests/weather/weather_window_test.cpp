@@ -114,12 +114,13 @@ TEST_F(WeatherWindowTest, SearchSelectsOnlyAnExactName)
     click("按钮_搜索");
     EXPECT_EQ(text("标签_地区名称"), QStringLiteral("[ 广州 ]"));
     // The box is remembered as typed.
-    EXPECT_EQ(ReadSetting(3, QStringLiteral("搜索城市"), {}), QStringLiteral("广州"));
+    EXPECT_EQ(ReadSetting(int(SettingsKind::Weather), QStringLiteral("搜索城市"), {}),
+              QStringLiteral("广州"));
 }
 
 TEST_F(WeatherWindowTest, StoredCitySelectedOnceThePageIsRead)
 {
-    WriteSetting(3, QStringLiteral("搜索城市"), QStringLiteral("广州"));
+    WriteSetting(int(SettingsKind::Weather), QStringLiteral("搜索城市"), QStringLiteral("广州"));
     open();
     EXPECT_EQ(control<QLineEdit>("编辑框_搜索")->text(), QStringLiteral("广州"));
     EXPECT_EQ(tree()->currentItem()->text(0), QStringLiteral("广州"));
