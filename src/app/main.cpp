@@ -50,7 +50,6 @@ int main(int argc, char **argv)
     // Without a desktop theme, file types still get their usual icons.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    orvo::launcher::installLauncherTrees(); // the sidebar fills its trees while it is created
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
     for (orvo::ToolInstaller install : Tools)
         install(sidebar);

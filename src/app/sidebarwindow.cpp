@@ -9,6 +9,7 @@
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "core/settings.h"
+#include "host/toolentrypoints.h"
 #include "ui/bringtofront.h"
 #include "ui/dragmover.h"
 #include "ui/picturelabel.h"
@@ -74,6 +75,8 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     setUpRouting();
     watchForWindowsOverTheMini();
     connectControls();
+    bindOwnTrayEntries();
+    bindToolEntryPoints(*this);
     runCreatedHandler();
 }
 
@@ -175,8 +178,6 @@ void SidebarWindow::finishStart()
     setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
     setUpTray();
     styleHiddenPanels();
-    if (launchTreeFiller())
-        launchTreeFiller()(*this);
     if (QTreeWidgetItem *first = commonToolsTree()->topLevelItem(0))
         first->setExpanded(true);
     quickLaunchTree()->expandAll();
@@ -217,7 +218,7 @@ QMenu *SidebarWindow::trayMenu()
 {
     if (m_menu)
         return m_menu;
-    m_menu = buildTrayMenu(this, [this](const QString &text) { chooseMenuEntry(text); });
+    m_menu = buildTrayMenu(this, [this](const QString &menuPath) { runTrayEntry(menuPath); });
     // Whenever a menu of the sidebar closes, the mini window may go back on top.
     const auto keepMiniOnTop = [] { appState().KeepMiniOnTop = true; };
     connect(m_menu, &QMenu::aboutToHide, this, keepMiniOnTop);
@@ -251,16 +252,14 @@ void SidebarWindow::setUpTray()
 void SidebarWindow::setUpRouting()
 {
     m_router = new ToolRouter({[this] { minimiseToTray(); }, [this] { showFromTray(); }}, this);
-    ToolRouter::ToolEntry calendar;
-    calendar.single = true;
-    m_router->define(Tool::Calendar, calendar);
-    ToolRouter::ToolEntry login;
-    // The login window hands over to the disk or the mailer; it brings the
-    // sidebar back only when neither of them is open.
-    login.closeRuleApplies = [this] {
-        return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender);
-    };
-    m_router->define(Tool::Login, login);
+}
+
+void SidebarWindow::setButtonAction(const QString &controlName, std::function<void()> action)
+{
+    auto *button = findChild<QAbstractButton *>(controlName);
+    if (!button)
+        return;
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
 void SidebarWindow::connectControls()
@@ -282,38 +281,6 @@ void SidebarWindow::connectControls()
     }
     connect(ui.图形按钮_最小化, &QAbstractButton::clicked, this, &SidebarWindow::minimiseToTray);
     connect(ui.图形按钮_关闭窗口, &QAbstractButton::clicked, this, [] { ExitProgram(); });
-
-    const std::pair<ui::PictureButton *, Tool> toolButtons[] = {
-        {ui.图形按钮_riRe, Tool::Login},
-        {ui.图形按钮_dede, Tool::Login},
-        {ui.图形按钮_全能搜索, Tool::WebSearch},
-        {ui.图形按钮_天气预报, Tool::Weather},
-        {ui.图形按钮_进程管理器, Tool::ProcessManager},
-        {ui.图形按钮_光驱小管家, Tool::CdDrive},
-        {ui.图形按钮_亲密日记薄, Tool::Diary},
-        {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
-        {ui.图形按钮_注册表备份专家, Tool::RegistryBackup}};
-    for (auto [button, tool] : toolButtons) {
-        connect(button, &QAbstractButton::clicked, this, [this, button = button, tool = tool] {
-            if (button == m_ui->图形按钮_riRe || button == m_ui->图形按钮_dede)
-                appState().LoginTarget = button == m_ui->图形按钮_riRe ? 0 : 1;
-            m_router->openFromSidebar(tool);
-        });
-    }
-    const std::pair<ui::PictureButton *, int> calendarButtons[] = {
-        {ui.图形按钮_日历薄, 0}, {ui.图形按钮_闹铃设定, 1}, {ui.图形按钮_备忘录, 2}};
-    for (auto [button, mode] : calendarButtons)
-        connect(button, &QAbstractButton::clicked, this,
-                [this, mode = mode] { m_router->openFromSidebar(Tool::Calendar, mode); });
-
-    connect(ui.按钮_项目设置, &QAbstractButton::clicked, this, [this] {
-        appState().ManagerMode = 0;
-        m_router->openFromSidebar(Tool::LauncherManager);
-    });
-    connect(ui.按钮_常用工具设置, &QAbstractButton::clicked, this, [this] {
-        appState().ManagerMode = 1;
-        m_router->openFromSidebar(Tool::LauncherManager);
-    });
 
     // Scroll thumbs and tracks.
     // The thumbs' presses and releases arrive through the event filter: a
@@ -735,63 +702,30 @@ void SidebarWindow::toggleAutostart()
         (void)m_autostart->write(on ? autostartCommand() : QString()); // a failed write is not reported
 }
 
-void SidebarWindow::chooseRegistryAction(int action)
+void SidebarWindow::bindOwnTrayEntries()
 {
-    appState().RegistryStartAction = action;
-    appState().OpenedFromTray(Tool::RegistryBackup) = true;
-    m_router->openOwned(Tool::RegistryBackup, this);
+    const std::pair<const char *, std::function<void()>> entries[] = {
+        {"显示/隐藏主界面", [this] { ToggleSidebar(); }},
+        {"系统设置>显示/隐藏小窗口", [this] { m_mini ? closeMiniWindow() : openMiniWindow(); }},
+        {"系统设置>跟随电脑启动", [this] { toggleAutostart(); }},
+        {"关于Orvo", [this] { openAboutWindow(); }},
+        {"退出Orvo工具箱", [] { ExitProgram(); }},
+    };
+    for (const auto &[path, action] : entries)
+        setTrayEntryAction(QString::fromUtf8(path), action);
+}
+
+void SidebarWindow::runTrayEntry(const QString &menuPath)
+{
+    const auto action = m_trayEntryActions.find(menuPath);
+    if (action != m_trayEntryActions.end() && action->second)
+        action->second();
 }
 
 void SidebarWindow::chooseMenuEntry(const QString &text)
 {
-    const auto is = [&text](const char *name) { return text == QString::fromUtf8(name); };
-    ToolRouter &r = *m_router;
-    AppState &st = appState();
-    if (is("显示/隐藏主界面"))
-        ToggleSidebar();
-    else if (is("riRe") || is("dede")) {
-        st.LoginTarget = is("riRe") ? 0 : 1;
-        st.OpenedFromTray(is("riRe") ? Tool::NetDisk : Tool::MailSender) = true;
-        r.openFromTray(Tool::Login);
-    } else if (is("全能搜索"))
-        r.openFromTray(Tool::WebSearch);
-    else if (is("天气预报"))
-        r.openFromTray(Tool::Weather);
-    else if (is("进程管理器"))
-        r.openFromTray(Tool::ProcessManager);
-    else if (is("光驱小管家"))
-        r.openFromTray(Tool::CdDrive);
-    else if (is("亲密日记薄") || is("写日记"))
-        r.openFromTray(Tool::Diary);
-    else if (is("显示日历薄") || is("看日历"))
-        r.openFromTray(Tool::Calendar, 0);
-    else if (is("闹铃设定"))
-        r.openFromTray(Tool::Calendar, 1);
-    else if (is("我的备忘录"))
-        r.openFromTray(Tool::Calendar, 2);
-    else if (is("数据库浏览器"))
-        r.openFromTray(Tool::DatabaseBrowser);
-    else if (is("注册表备份专家")) {
-        st.RegistryStartAction = 0;
-        r.openFromTray(Tool::RegistryBackup);
-    } else if (is("显示/隐藏小窗口"))
-        m_mini ? closeMiniWindow() : openMiniWindow();
-    else if (is("跟随电脑启动"))
-        toggleAutostart();
-    else if (is("快速启动设定") || is("常用工具设定")) {
-        st.ManagerMode = is("快速启动设定") ? 0 : 1;
-        r.openFromTray(Tool::LauncherManager);
-    } else if (const auto action = m_trayEntryActions.find(text); action != m_trayEntryActions.end()) {
-        if (action->second)
-            action->second();
-    } else if (is("备份注册表"))
-        chooseRegistryAction(32);
-    else if (is("恢复注册表"))
-        chooseRegistryAction(64);
-    else if (is("关于Orvo"))
-        openAboutWindow();
-    else if (is("退出Orvo工具箱"))
-        ExitProgram();
+    if (QAction *entry = findMenuEntry(trayMenu(), text))
+        entry->trigger();
 }
 
 } // namespace orvo

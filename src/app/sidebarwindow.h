@@ -53,6 +53,7 @@ public:
     void releaseTrack();
     void scrollTick(int mouseY);
 
+    // Chooses the tray menu entry with that text, as a click on it does.
     void chooseMenuEntry(const QString &text);
     void openMiniWindow();
     void closeMiniWindow();
@@ -67,10 +68,11 @@ public:
     QWidget *hostWindow() override { return this; }
     QSystemTrayIcon *trayIcon() const override { return m_tray; }
     void addReminderTickHook(std::function<void()> hook) override { m_tickHooks.push_back(std::move(hook)); }
-    void setTrayEntryAction(const QString &entry, std::function<void()> action) override
+    void setTrayEntryAction(const QString &menuPath, std::function<void()> action) override
     {
-        m_trayEntryActions[entry] = std::move(action);
+        m_trayEntryActions[menuPath] = std::move(action);
     }
+    void setButtonAction(const QString &controlName, std::function<void()> action) override;
     QTreeWidget *quickLaunchTree() const override;
     QTreeWidget *commonToolsTree() const override;
     void whenLaunchTreesMade(std::function<void()> work) override;
@@ -106,7 +108,8 @@ private:
     void applyLayoutMargins();
     void updateDragSwitch(QObject *hovered);
     void toggleAutostart();
-    void chooseRegistryAction(int action);
+    void bindOwnTrayEntries();
+    void runTrayEntry(const QString &menuPath);
     bool handleGripPress(QObject *watched, QEvent *event);
     bool handleThumbButton(QObject *watched, QEvent *event);
     bool handleTrackButton(QObject *watched, QEvent *event);

@@ -31,7 +31,7 @@ QWidget *ToolRouter::openFromSidebar(Tool tool, int mode)
 
 QWidget *ToolRouter::openFromTray(Tool tool, int mode)
 {
-    appState().OpenedFromTray(tool) = true;
+    setOpenedFromTray(tool, true);
     QWidget *w = openFromSidebar(tool, mode);
     if (m_hooks.hideSidebar)
         m_hooks.hideSidebar();
@@ -69,46 +69,14 @@ void ToolRouter::closed(Tool tool)
     const ToolEntry &s = entry(tool);
     if (s.closeRuleApplies && !s.closeRuleApplies())
         return;
-    bool &fromTray = appState().OpenedFromTray(tool);
-    if (fromTray) {
-        fromTray = false;
+    if (openedFromTray(tool)) {
+        setOpenedFromTray(tool, false);
         return;
     }
     if (m_hooks.showSidebar)
         m_hooks.showSidebar();
     if (s.afterShowingSidebar)
         s.afterShowingSidebar();
-}
-
-QString toolCaption(Tool tool)
-{
-    switch (tool) {
-    case Tool::LauncherManager:
-        return QStringLiteral("快速启动项目设置");
-    case Tool::Calendar:
-        return QStringLiteral("日历薄");
-    case Tool::Login:
-        return QStringLiteral("邮箱登录");
-    case Tool::MailSender:
-        return QStringLiteral("邮件群发");
-    case Tool::NetDisk:
-        return QStringLiteral("网络硬盘");
-    case Tool::WebSearch:
-        return QStringLiteral("全能搜索");
-    case Tool::Weather:
-        return QStringLiteral("天气预报");
-    case Tool::Diary:
-        return QStringLiteral("亲密日记薄");
-    case Tool::ProcessManager:
-        return QStringLiteral("进程管理器");
-    case Tool::CdDrive:
-        return QStringLiteral("光驱小管家");
-    case Tool::DatabaseBrowser:
-        return QStringLiteral("数据库浏览器");
-    case Tool::RegistryBackup:
-        return QStringLiteral("注册表备份专家");
-    }
-    return {};
 }
 
 QWidget *makePlaceholderWindow(const QString &caption, QWidget *owner)

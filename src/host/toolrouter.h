@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/appstate.h"
+#include "host/tool.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +53,11 @@ public:
     QWidget *window(Tool tool) const { return m_windows[index(tool)].data(); }
     bool isOpen(Tool tool) const { return window(tool) != nullptr; }
 
+    // Whether the tool's window was opened from the tray menu: its closing
+    // then leaves the sidebar hidden.
+    bool openedFromTray(Tool tool) const { return m_openedFromTray[index(tool)]; }
+    void setOpenedFromTray(Tool tool, bool on) { m_openedFromTray[index(tool)] = on; }
+
 Q_SIGNALS:
     void toolOpened(orvo::Tool tool, QWidget *window);
 
@@ -64,12 +69,10 @@ private:
     Hooks m_hooks;
     std::array<ToolEntry, ToolCount> m_entries;
     std::array<QPointer<QWidget>, ToolCount> m_windows;
+    std::array<bool, ToolCount> m_openedFromTray{};
 };
 
 // A tool window whose own part of the program is not built yet.
 QWidget *makePlaceholderWindow(const QString &caption, QWidget *owner);
-
-// The caption of each tool's window.
-QString toolCaption(Tool tool);
 
 } // namespace orvo

@@ -50,15 +50,6 @@ void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
         ExpandAllCategories(host.quickLaunchTree());
 }
 
-void installLauncherTrees()
-{
-    ToolHost::launchTreeFiller() = [](ToolHost &host) {
-        prepareTrees(host);
-        // The sidebar expands the quick-launch categories itself later in its start-up.
-        FillSidebarTrees(host, false);
-    };
-}
-
 void installLauncherTool(ToolHost &host)
 {
     ToolRouter::ToolEntry entry;
@@ -72,6 +63,8 @@ void installLauncherTool(ToolHost &host)
     host.whenLaunchTreesMade([hostPointer = &host] {
         prepareTrees(*hostPointer);
         connectTrees(*hostPointer);
+        // The sidebar expands the quick-launch categories itself later in its start-up.
+        FillSidebarTrees(*hostPointer, false);
     });
 }
 

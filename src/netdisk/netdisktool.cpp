@@ -47,7 +47,7 @@ void defineLogin(ToolRouter &router)
     login.closeRuleApplies = [&router] {
         if (!router.isOpen(Tool::NetDisk) && !router.isOpen(Tool::MailSender))
             return true;
-        appState().OpenedFromTray(Tool::Login) = false;
+        router.setOpenedFromTray(Tool::Login, false);
         return false;
     };
     router.define(Tool::Login, std::move(login));
@@ -100,7 +100,7 @@ void installNetDiskTool(ToolHost &host)
     ToolRouter &router = host.router();
     defineLogin(router);
     defineNetDisk(router);
-    host.setTrayEntryAction(QStringLiteral("邮箱帐号设定"), openAccountSettings);
+    host.setTrayEntryAction(QStringLiteral("系统设置>邮箱帐号设定"), openAccountSettings);
 }
 
 } // namespace orvo::netdisk

@@ -103,7 +103,7 @@ TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
             EXPECT_TRUE(s.isVisible());
         else
             EXPECT_EQ(s.isHidden(), hiddenBefore);
-        EXPECT_FALSE(appState().OpenedFromTray(r.tool));
+        EXPECT_FALSE(s.router().openedFromTray(r.tool));
     }
 }
 
@@ -114,8 +114,8 @@ TEST_F(ShellTest, FlagsSetBeforeOpening)
         const char *trigger;
         int loginTarget, registryAction, managerMode;
     };
-    const Case cases[] = {{"dede", 1, 0, 0},           {"riRe", 0, 0, 0},          {"备份注册表", 0, 32, 0},
-                          {"恢复注册表", 0, 64, 0},     {"注册表备份专家", 0, 0, 0}, {"常用工具设定", 0, 0, 1},
+    const Case cases[] = {{"dede", 1, 0, 0},        {"riRe", 0, 0, 0},           {"备份注册表", 0, 32, 0},
+                          {"恢复注册表", 0, 64, 0}, {"注册表备份专家", 0, 0, 0}, {"常用工具设定", 0, 0, 1},
                           {"快速启动设定", 0, 0, 0}};
     for (const Case &c : cases) {
         findMenuEntry(s.trayMenu(), QString::fromUtf8(c.trigger))->trigger();
@@ -132,6 +132,10 @@ TEST_F(ShellTest, FlagsSetBeforeOpening)
 TEST_F(ShellTest, CalendarOpensOnlyOnce)
 {
     SidebarWindow &s = start();
+    // The calendar's installer declares it single; a placeholder stands in for it here.
+    ToolRouter::ToolEntry calendar;
+    calendar.single = true;
+    s.router().define(Tool::Calendar, calendar);
     findMenuEntry(s.trayMenu(), QStringLiteral("显示日历薄"))->trigger();
     QWidget *first = s.router().window(Tool::Calendar);
     findMenuEntry(s.trayMenu(), QStringLiteral("我的备忘录"))->trigger();
@@ -150,9 +154,10 @@ TEST_F(ShellTest, MenuHasEveryEntryInOrder)
     QStringList top;
     for (QAction *a : s.trayMenu()->actions())
         top << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(top.join(u'|'), QStringLiteral("显示/隐藏主界面|取消菜单激活|-|网络工具|电脑工具|系统设置|-|看日历|写日记|-|"
-                                             "打开光驱|关闭光驱|浏览光盘内容|-|备份注册表|恢复注册表|-|关于Orvo|"
-                                             "退出Orvo工具箱"));
+    EXPECT_EQ(top.join(u'|'),
+              QStringLiteral("显示/隐藏主界面|取消菜单激活|-|网络工具|电脑工具|系统设置|-|看日历|写日记|-|"
+                             "打开光驱|关闭光驱|浏览光盘内容|-|备份注册表|恢复注册表|-|关于Orvo|"
+                             "退出Orvo工具箱"));
     QStringList settings;
     for (QAction *a : s.trayMenu()->findChild<QMenu *>(QStringLiteral("系统设置"))->actions())
         settings << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -194,7 +199,8 @@ TEST_F(ShellTest, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
     EXPECT_EQ(about->windowTitle(), QStringLiteral("关于Orvo"));
     EXPECT_TRUE(about->isModal());
     EXPECT_FALSE(appState().KeepMiniOnTop);
-    EXPECT_EQ(about->findChild<QWidget *>(QStringLiteral("图形按钮_关闭窗口"))->geometry(), QRect(549, 11, 21, 21));
+    EXPECT_EQ(about->findChild<QWidget *>(QStringLiteral("图形按钮_关闭窗口"))->geometry(),
+              QRect(549, 11, 21, 21));
     about->findChild<QAbstractButton *>(QStringLiteral("图形按钮_关闭窗口"))->click();
     settle();
     EXPECT_EQ(s.aboutWindow(), nullptr);

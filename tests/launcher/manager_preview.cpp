@@ -85,7 +85,6 @@ int main(int argc, char **argv)
     }
 
     if (argc > 1 && QByteArray(argv[1]) == "sidebar") {
-        installLauncherTrees();
         static SidebarWindow sidebar(nullptr);
         installLauncherTool(sidebar);
         sidebar.show();
