@@ -39,15 +39,15 @@ void installCalendarTool(ToolHost &host)
     ToolRouter &router = host.router();
     ToolRouter::ToolEntry entry;
     entry.single = true;
-    entry.make = [&host, &router](QWidget *owner) -> QWidget * {
+    entry.make = [&host, &router](QWidget *owner, ToolMode) -> QWidget * {
         auto *window = new CalendarWindow(owner);
         QObject::connect(window, &CalendarWindow::diaryRequested, host.hostWindow(),
                          [&router] { router.openOwned(Tool::Diary, nullptr); });
         return window;
     };
-    entry.switchMode = [](QWidget *window, int mode) {
+    entry.switchMode = [](QWidget *window, ToolMode mode) {
         if (auto *calendar = qobject_cast<CalendarWindow *>(window))
-            calendar->ShowCalendarMode(mode);
+            calendar->ShowCalendarMode(mode.value());
     };
     router.define(Tool::Calendar, std::move(entry));
 

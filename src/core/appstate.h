@@ -18,11 +18,8 @@ struct AppState {
     bool KeepMiniOnTop = false;
     ScrollDragGeometry ScrollDrag;
     int ActiveScrollBar = 0;
-    int ManagerMode = 0;
     QString QuickLaunchCatalogPath;
     std::array<int, 10> LayoutMargins{}; // indexed 1 to 9
-    int LoginTarget = 0;
-    int RegistryStartAction = 0;
 };
 
 // The one instance.

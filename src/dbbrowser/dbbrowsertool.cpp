@@ -8,7 +8,7 @@ namespace orvo::dbbrowser {
 void installDatabaseBrowserTool(ToolHost &host)
 {
     ToolRouter::ToolEntry entry;
-    entry.make = [](QWidget *owner) -> QWidget * { return new DatabaseBrowserWindow(owner); };
+    entry.make = [](QWidget *owner, ToolMode) -> QWidget * { return new DatabaseBrowserWindow(owner); };
     host.router().define(Tool::DatabaseBrowser, std::move(entry));
 }
 

@@ -11,8 +11,8 @@ void installDiaryTool(ToolHost &host)
     ToolRouter::ToolEntry entry;
     // Two windows on one store would overwrite each other's saves.
     entry.single = true;
-    entry.make = [](QWidget *owner) -> QWidget * { return new DiaryWindow(owner); };
-    entry.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    entry.make = [](QWidget *owner, ToolMode) -> QWidget * { return new DiaryWindow(owner); };
+    entry.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     host.router().define(Tool::Diary, std::move(entry));
 }
 

@@ -1,6 +1,5 @@
 #include "host/toolentrypoints.h"
 
-#include "core/appstate.h"
 #include "host/toolhost.h"
 
 #include <QString>
@@ -15,33 +14,19 @@ enum class Opening {
     Owned,       // owned by the host, leaving the sidebar as it is
 };
 
-// What the window is told before it opens.
-enum class StartParameter {
-    None,
-    LoginToDisk,
-    LoginToMailer,
-    ManageQuickLaunch,
-    ManageCommonTools,
-    RegistryAsk,
-    RegistryBackup,
-    RegistryRestore,
-};
-
 struct EntryPoint {
     const char *where; // a control name, or a menu path "submenu>entry"
     Opening opening;
     Tool tool;
-    int mode = 0; // the calendar's page
-    StartParameter start = StartParameter::None;
+    ToolMode mode = {};
 };
 
-using S = StartParameter;
 constexpr Opening Button = Opening::FromSidebar;
 constexpr Opening Tray = Opening::FromTray;
 
 const EntryPoint EntryPoints[] = {
-    {"图形按钮_riRe", Button, Tool::Login, 0, S::LoginToDisk},
-    {"图形按钮_dede", Button, Tool::Login, 0, S::LoginToMailer},
+    {"图形按钮_riRe", Button, Tool::Login, LoginTarget::NetDisk},
+    {"图形按钮_dede", Button, Tool::Login, LoginTarget::MailSender},
     {"图形按钮_全能搜索", Button, Tool::WebSearch},
     {"图形按钮_天气预报", Button, Tool::Weather},
     {"图形按钮_进程管理器", Button, Tool::ProcessManager},
@@ -49,73 +34,46 @@ const EntryPoint EntryPoints[] = {
     {"图形按钮_亲密日记薄", Button, Tool::Diary},
     {"图形按钮_数据库浏览器", Button, Tool::DatabaseBrowser},
     {"图形按钮_注册表备份专家", Button, Tool::RegistryBackup},
-    {"图形按钮_日历薄", Button, Tool::Calendar, 0},
-    {"图形按钮_闹铃设定", Button, Tool::Calendar, 1},
-    {"图形按钮_备忘录", Button, Tool::Calendar, 2},
-    {"按钮_项目设置", Button, Tool::LauncherManager, 0, S::ManageQuickLaunch},
-    {"按钮_常用工具设置", Button, Tool::LauncherManager, 0, S::ManageCommonTools},
-    {"网络工具>riRe", Tray, Tool::Login, 0, S::LoginToDisk},
-    {"网络工具>dede", Tray, Tool::Login, 0, S::LoginToMailer},
+    {"图形按钮_日历薄", Button, Tool::Calendar, CalendarPage::Calendar},
+    {"图形按钮_闹铃设定", Button, Tool::Calendar, CalendarPage::Alarms},
+    {"图形按钮_备忘录", Button, Tool::Calendar, CalendarPage::Notes},
+    {"按钮_项目设置", Button, Tool::LauncherManager, ManagerMode::QuickLaunch},
+    {"按钮_常用工具设置", Button, Tool::LauncherManager, ManagerMode::CommonTools},
+    {"网络工具>riRe", Tray, Tool::Login, LoginTarget::NetDisk},
+    {"网络工具>dede", Tray, Tool::Login, LoginTarget::MailSender},
     {"网络工具>全能搜索", Tray, Tool::WebSearch},
     {"网络工具>天气预报", Tray, Tool::Weather},
     {"电脑工具>进程管理器", Tray, Tool::ProcessManager},
     {"电脑工具>光驱小管家", Tray, Tool::CdDrive},
     {"电脑工具>亲密日记薄", Tray, Tool::Diary},
     {"写日记", Tray, Tool::Diary},
-    {"电脑工具>显示日历薄", Tray, Tool::Calendar, 0},
-    {"看日历", Tray, Tool::Calendar, 0},
-    {"电脑工具>闹铃设定", Tray, Tool::Calendar, 1},
-    {"电脑工具>我的备忘录", Tray, Tool::Calendar, 2},
+    {"电脑工具>显示日历薄", Tray, Tool::Calendar, CalendarPage::Calendar},
+    {"看日历", Tray, Tool::Calendar, CalendarPage::Calendar},
+    {"电脑工具>闹铃设定", Tray, Tool::Calendar, CalendarPage::Alarms},
+    {"电脑工具>我的备忘录", Tray, Tool::Calendar, CalendarPage::Notes},
     {"电脑工具>数据库浏览器", Tray, Tool::DatabaseBrowser},
-    {"电脑工具>注册表备份专家", Tray, Tool::RegistryBackup, 0, S::RegistryAsk},
-    {"系统设置>快速启动设定", Tray, Tool::LauncherManager, 0, S::ManageQuickLaunch},
-    {"系统设置>常用工具设定", Tray, Tool::LauncherManager, 0, S::ManageCommonTools},
-    {"备份注册表", Opening::Owned, Tool::RegistryBackup, 0, S::RegistryBackup},
-    {"恢复注册表", Opening::Owned, Tool::RegistryBackup, 0, S::RegistryRestore},
+    {"电脑工具>注册表备份专家", Tray, Tool::RegistryBackup, RegistryAction::Ask},
+    {"系统设置>快速启动设定", Tray, Tool::LauncherManager, ManagerMode::QuickLaunch},
+    {"系统设置>常用工具设定", Tray, Tool::LauncherManager, ManagerMode::CommonTools},
+    {"备份注册表", Opening::Owned, Tool::RegistryBackup, RegistryAction::Backup},
+    {"恢复注册表", Opening::Owned, Tool::RegistryBackup, RegistryAction::Restore},
 };
 
-void setLoginTarget(ToolRouter &router, Opening opening, Tool target)
+// The window a log-in from the tray hands over to keeps the sidebar hidden
+// too; a registry action that runs by itself ends with the sidebar as it was.
+void markFollowersFromTray(ToolRouter &router, const EntryPoint &point)
 {
-    appState().LoginTarget = target == Tool::MailSender ? 1 : 0;
-    // From the tray, the window the log-in hands over to keeps the sidebar hidden too.
-    if (opening == Opening::FromTray)
-        router.setOpenedFromTray(target, true);
-}
-
-void setRegistryAction(ToolRouter &router, Opening opening, int action)
-{
-    appState().RegistryStartAction = action;
-    // An action that runs by itself ends with the sidebar as it was.
-    if (opening == Opening::Owned)
+    if (point.tool == Tool::Login && point.opening == Opening::FromTray)
+        router.setOpenedFromTray(
+            point.mode.as<LoginTarget>() == LoginTarget::MailSender ? Tool::MailSender : Tool::NetDisk, true);
+    if (point.tool == Tool::RegistryBackup && point.opening == Opening::Owned)
         router.setOpenedFromTray(Tool::RegistryBackup, true);
-}
-
-void applyStart(ToolRouter &router, Opening opening, StartParameter start)
-{
-    switch (start) {
-    case S::None:
-        return;
-    case S::LoginToDisk:
-        return setLoginTarget(router, opening, Tool::NetDisk);
-    case S::LoginToMailer:
-        return setLoginTarget(router, opening, Tool::MailSender);
-    case S::ManageQuickLaunch:
-    case S::ManageCommonTools:
-        appState().ManagerMode = start == S::ManageCommonTools ? 1 : 0;
-        return;
-    case S::RegistryAsk:
-        return setRegistryAction(router, opening, 0);
-    case S::RegistryBackup:
-        return setRegistryAction(router, opening, 32);
-    case S::RegistryRestore:
-        return setRegistryAction(router, opening, 64);
-    }
 }
 
 void open(ToolHost &host, const EntryPoint &point)
 {
     ToolRouter &router = host.router();
-    applyStart(router, point.opening, point.start);
+    markFollowersFromTray(router, point);
     switch (point.opening) {
     case Opening::FromSidebar:
         router.openFromSidebar(point.tool, point.mode);
@@ -124,7 +82,7 @@ void open(ToolHost &host, const EntryPoint &point)
         router.openFromTray(point.tool, point.mode);
         break;
     case Opening::Owned:
-        router.openOwned(point.tool, host.hostWindow());
+        router.openOwned(point.tool, host.hostWindow(), point.mode);
         break;
     }
 }

@@ -9,7 +9,7 @@ ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(
 {
     for (int i = 0; i < ToolCount; ++i) {
         const Tool tool = static_cast<Tool>(i);
-        m_entries[index(tool)].make = [tool](QWidget *owner) {
+        m_entries[index(tool)].make = [tool](QWidget *owner, ToolMode) {
             return makePlaceholderWindow(toolCaption(tool), owner);
         };
     }
@@ -22,14 +22,14 @@ void ToolRouter::define(Tool tool, ToolEntry entry)
     m_entries[index(tool)] = std::move(entry);
 }
 
-QWidget *ToolRouter::openFromSidebar(Tool tool, int mode)
+QWidget *ToolRouter::openFromSidebar(Tool tool, ToolMode mode)
 {
     if (m_hooks.hideSidebar)
         m_hooks.hideSidebar();
     return open(tool, nullptr, mode);
 }
 
-QWidget *ToolRouter::openFromTray(Tool tool, int mode)
+QWidget *ToolRouter::openFromTray(Tool tool, ToolMode mode)
 {
     setOpenedFromTray(tool, true);
     QWidget *w = openFromSidebar(tool, mode);
@@ -38,17 +38,17 @@ QWidget *ToolRouter::openFromTray(Tool tool, int mode)
     return w;
 }
 
-QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner)
+QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner, ToolMode mode)
 {
-    return open(tool, owner, 0);
+    return open(tool, owner, mode);
 }
 
-QWidget *ToolRouter::open(Tool tool, QWidget *owner, int mode)
+QWidget *ToolRouter::open(Tool tool, QWidget *owner, ToolMode mode)
 {
     const ToolEntry &s = entry(tool);
     QWidget *w = window(tool);
     if (!w || !s.single) {
-        w = s.make(owner);
+        w = s.make(owner, mode);
         if (!w)
             return nullptr;
         if (owner && w->parentWidget() != owner)

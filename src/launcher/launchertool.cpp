@@ -53,7 +53,9 @@ void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
 void installLauncherTool(ToolHost &host)
 {
     ToolRouter::ToolEntry entry;
-    entry.make = [](QWidget *owner) -> QWidget * { return new LauncherManagerWindow(owner); };
+    entry.make = [](QWidget *owner, ToolMode mode) -> QWidget * {
+        return new LauncherManagerWindow(mode.value(), owner);
+    };
     QPointer<QWidget> alive = host.hostWindow();
     entry.afterShowingSidebar = [alive, hostPointer = &host] {
         if (alive)

@@ -1,6 +1,5 @@
 #include "netdisk/netdisktool.h"
 
-#include "core/appstate.h"
 #include "host/toolhost.h"
 #include "mail/mailaccount.h"
 #include "netdisk/mailaccountwindow.h"
@@ -25,9 +24,9 @@ void defineLogin(ToolRouter &router)
 {
     ToolRouter::ToolEntry login;
     login.single = true;
-    login.make = [&router](QWidget *owner) -> QWidget * {
+    login.make = [&router](QWidget *owner, ToolMode mode) -> QWidget * {
         auto *window = new NetDiskLoginWindow(
-            appState().LoginTarget,
+            mode.value(),
             [&router](int target) {
                 // An open disk window turns to the mailbox just logged in to
                 // only by reading it afresh; its jobs never follow the
@@ -41,7 +40,7 @@ void defineLogin(ToolRouter &router)
         startWhenShown(window);
         return window;
     };
-    login.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    login.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     // The log-in hands over to the disk or the mailer; it brings the sidebar
     // back only when it was abandoned.
     login.closeRuleApplies = [&router] {
@@ -57,17 +56,13 @@ void defineNetDisk(ToolRouter &router)
 {
     ToolRouter::ToolEntry disk;
     disk.single = true;
-    disk.make = [&router](QWidget *owner) -> QWidget * {
+    disk.make = [&router](QWidget *owner, ToolMode) -> QWidget * {
         auto *window = new NetDiskWindow(
-            [&router] {
-                appState().LoginTarget = 0;
-                router.openOwned(Tool::Login, nullptr);
-            },
-            owner);
+            [&router] { router.openOwned(Tool::Login, nullptr, LoginTarget::NetDisk); }, owner);
         startWhenShown(window);
         return window;
     };
-    disk.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    disk.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     // Changing the account hands over to the log-in window: the sidebar stays.
     disk.closeRuleApplies = [&router] { return !router.isOpen(Tool::Login); };
     router.define(Tool::NetDisk, std::move(disk));

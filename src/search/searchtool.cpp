@@ -11,8 +11,8 @@ void installSearchTool(ToolHost &host)
     ToolRouter::ToolEntry entry;
     // One browser is plenty; opening again brings it forward.
     entry.single = true;
-    entry.make = [](QWidget *owner) -> QWidget * { return new WebSearchWindow(owner); };
-    entry.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    entry.make = [](QWidget *owner, ToolMode) -> QWidget * { return new WebSearchWindow(owner); };
+    entry.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     host.router().define(Tool::WebSearch, std::move(entry));
 }
 

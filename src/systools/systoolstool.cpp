@@ -1,6 +1,5 @@
 #include "systools/systoolstool.h"
 
-#include "core/appstate.h"
 #include "host/toolhost.h"
 #include "systools/cddrivewindow.h"
 #include "systools/processmanagerwindow.h"
@@ -20,14 +19,14 @@ void installSystemTools(ToolHost &host, SystemToolBackends backends)
 {
     ToolRouter &router = host.router();
     ToolRouter::ToolEntry processes;
-    processes.make = [source = backends.processes](QWidget *owner) -> QWidget * {
+    processes.make = [source = backends.processes](QWidget *owner, ToolMode) -> QWidget * {
         return new ProcessManagerWindow(source, owner);
     };
     router.define(Tool::ProcessManager, std::move(processes));
 
     std::shared_ptr<CdDrive> drive = backends.cdDrive ? backends.cdDrive : std::make_shared<LinuxCdDrive>();
     ToolRouter::ToolEntry cd;
-    cd.make = [drive](QWidget *owner) -> QWidget * { return new CdDriveWindow(drive, owner); };
+    cd.make = [drive](QWidget *owner, ToolMode) -> QWidget * { return new CdDriveWindow(drive, owner); };
     router.define(Tool::CdDrive, std::move(cd));
     host.setTrayEntryAction(QStringLiteral("打开光驱"), [drive] { openCdTrayInBackground(drive); });
     host.setTrayEntryAction(QStringLiteral("关闭光驱"), [drive] { closeCdTrayInBackground(drive); });
@@ -37,12 +36,12 @@ void installSystemTools(ToolHost &host, SystemToolBackends backends)
     QPointer<QTimer> reminder = host.hostWindow()->findChild<QTimer *>(QStringLiteral("时钟_闹铃备忘提醒"));
     ToolRouter::ToolEntry registry;
     registry.single = true;
-    registry.make = [reminder, settings = backends.settings](QWidget *owner) -> QWidget * {
-        return new RegistryBackupWindow(settings, reminder, owner);
+    registry.make = [reminder, settings = backends.settings](QWidget *owner, ToolMode mode) -> QWidget * {
+        return new RegistryBackupWindow(settings, reminder, mode.value(), owner);
     };
-    registry.switchMode = [](QWidget *window, int) {
+    registry.switchMode = [](QWidget *window, ToolMode mode) {
         if (auto *backup = qobject_cast<RegistryBackupWindow *>(window))
-            backup->startActionChosen(appState().RegistryStartAction);
+            backup->startActionChosen(mode.value());
     };
     router.define(Tool::RegistryBackup, std::move(registry));
 }

@@ -11,8 +11,8 @@ void installWeatherTool(ToolHost &host)
     ToolRouter::ToolEntry entry;
     // A second window would only fetch the same forecast again.
     entry.single = true;
-    entry.make = [](QWidget *owner) -> QWidget * { return new WeatherWindow(owner); };
-    entry.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    entry.make = [](QWidget *owner, ToolMode) -> QWidget * { return new WeatherWindow(owner); };
+    entry.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     host.router().define(Tool::Weather, std::move(entry));
 }
 

@@ -107,9 +107,22 @@ TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
     }
 }
 
-TEST_F(ShellTest, FlagsSetBeforeOpening)
+TEST_F(ShellTest, StartModesTravelWithTheOpening)
 {
     SidebarWindow &s = start();
+    // The start modes travel with the opening: the placeholders record them.
+    int loginTarget = 0, registryAction = 0, managerMode = 0;
+    const auto recordMode = [&s](Tool tool, int &into) {
+        ToolRouter::ToolEntry entry;
+        entry.make = [tool, &into](QWidget *owner, ToolMode mode) {
+            into = mode.value();
+            return makePlaceholderWindow(toolCaption(tool), owner);
+        };
+        s.router().define(tool, entry);
+    };
+    recordMode(Tool::Login, loginTarget);
+    recordMode(Tool::RegistryBackup, registryAction);
+    recordMode(Tool::LauncherManager, managerMode);
     struct Case {
         const char *trigger;
         int loginTarget, registryAction, managerMode;
@@ -118,10 +131,11 @@ TEST_F(ShellTest, FlagsSetBeforeOpening)
                           {"恢复注册表", 0, 64, 0}, {"注册表备份专家", 0, 0, 0}, {"常用工具设定", 0, 0, 1},
                           {"快速启动设定", 0, 0, 0}};
     for (const Case &c : cases) {
+        loginTarget = registryAction = managerMode = 0;
         findMenuEntry(s.trayMenu(), QString::fromUtf8(c.trigger))->trigger();
-        EXPECT_EQ(appState().LoginTarget, c.loginTarget) << c.trigger;
-        EXPECT_EQ(appState().RegistryStartAction, c.registryAction) << c.trigger;
-        EXPECT_EQ(appState().ManagerMode, c.managerMode) << c.trigger;
+        EXPECT_EQ(loginTarget, c.loginTarget) << c.trigger;
+        EXPECT_EQ(registryAction, c.registryAction) << c.trigger;
+        EXPECT_EQ(managerMode, c.managerMode) << c.trigger;
         for (int t = 0; t < ToolCount; ++t)
             if (QWidget *w = s.router().window(static_cast<Tool>(t)))
                 w->close();
