@@ -5,6 +5,7 @@
 #include "app/exitprogram.h"
 #include "app/miniwindow.h"
 #include "app/sidebarlogic.h"
+#include "app/simulatedscrollbars.h"
 #include "app/traymenu.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
@@ -29,30 +30,28 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <optional>
+
 namespace orvo {
 
 namespace {
 const char *const TrayTip = "Orvo超级工具箱1.0";
 constexpr int FinishStartFallbackMs = 500;
 
+using sidebar::ScrollBar;
+using Panel = SidebarWindow::Panel;
+
 struct Hotspot {
-    int panel;
+    std::optional<Panel> panel; // none: the about window
     const char *hint;
 };
-// Hotspots 1 to 5: the panel each shows (0: the about window) and its hint.
-const Hotspot Hotspots[] = {{1, "快速启动工具 :::"},
-                            {3, "网络工具 :::"},
-                            {4, "电脑工具 :::"},
-                            {2, "常用工具 :::"},
-                            {0, "关于Orvo :::"}};
+// Hotspots 1 to 5: the panel each shows and its hint.
+const Hotspot Hotspots[] = {{Panel::QuickLaunch, "快速启动工具 :::"},
+                            {Panel::NetworkTools, "网络工具 :::"},
+                            {Panel::ComputerTools, "电脑工具 :::"},
+                            {Panel::CommonTools, "常用工具 :::"},
+                            {std::nullopt, "关于Orvo :::"}};
 } // namespace
-
-struct SidebarWindow::ScrollParts {
-    ui::PictureButton *thumb;
-    QWidget *panel;
-    QWidget *viewport;
-    QWidget *content;
-};
 
 SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
@@ -64,13 +63,11 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     setMinimumHeight(sidebar::MinimumHeight);
     setMouseTracking(true);
     m_mover = new ui::DragMover(this);
-    m_scrollTimer.setParent(this);
+    m_scrollBars =
+        new sidebar::SimulatedScrollBars(this, [this](ScrollBar bar) { return scrollBarParts(bar); });
     m_reminderTimer.setParent(this);
-    m_scrollTimer.setObjectName(QStringLiteral("时钟_模拟滚动条控制"));
-    m_scrollTimer.setInterval(100);
     m_reminderTimer.setObjectName(QStringLiteral("时钟_闹铃备忘提醒"));
     m_reminderTimer.setInterval(1000);
-    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { scrollTick(QCursor::pos().y()); });
     connect(&m_reminderTimer, &QTimer::timeout, this, &SidebarWindow::reminderTick);
     setUpRouting();
     watchForWindowsOverTheMini();
@@ -116,9 +113,7 @@ void SidebarWindow::makeLaunchTrees()
     m_trees = std::make_unique<Ui::LaunchTrees>();
     m_trees->setupUi(this);
     auto &trees = *m_trees;
-    auto &m = appState().LayoutMargins;
-    m[6] = m_formHeight - trees.树型框_快速启动->height();
-    m[7] = m_formHeight - trees.树型框_常规启动->height();
+    sidebar::recordTreeMargins(m_margins, trees, m_formHeight);
     const QString treeStyle =
         QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
                        "rgba(160, 210, 255, 70);"
@@ -137,7 +132,7 @@ void SidebarWindow::makeLaunchTrees()
     }
     connect(m_ui->按钮_全部展开, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::expandAll);
     connect(m_ui->按钮_全部收拢, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::collapseAll);
-    applyLayoutMargins();
+    sidebar::applyMargins(m_margins, *m_ui, m_trees.get(), height());
     for (const std::function<void()> &work : std::exchange(m_treeWork, {}))
         work();
 }
@@ -150,8 +145,8 @@ void SidebarWindow::runCreatedHandler()
 {
     appState().QuickLaunchCatalogPath = dataPath(QStringLiteral("\\MainUsedFiles.xml"));
     appState().KeepMiniOnTop = true;
-    ShowPanel(4, m_ui->热点按钮_3);
-    recordLayoutMargins();
+    ShowPanel(Panel::ComputerTools, m_ui->热点按钮_3);
+    sidebar::recordFormMargins(m_margins, *m_ui, height());
     QCoreApplication::processEvents();
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, sidebar::Width, screenRect.height() - 28);
@@ -273,10 +268,10 @@ void SidebarWindow::connectControls()
         connect(button, &ui::PictureButton::hovered, this,
                 [this, spot] { ui::StatusTip(QString::fromUtf8(spot.hint), m_ui->标签_说明显示); });
         connect(button, &QAbstractButton::clicked, this, [this, button, spot] {
-            if (spot.panel == 0)
-                openAboutWindow();
+            if (spot.panel)
+                ShowPanel(*spot.panel, button);
             else
-                ShowPanel(spot.panel, button);
+                openAboutWindow();
         });
     }
     connect(ui.图形按钮_最小化, &QAbstractButton::clicked, this, &SidebarWindow::minimiseToTray);
@@ -309,7 +304,7 @@ void SidebarWindow::connectControls()
     ui.标签_标题显示->setPalette(titleColours);
 }
 
-void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
+void SidebarWindow::ShowPanel(Panel panel, ui::PictureButton *hotspot)
 {
     auto &ui = *m_ui;
     for (ui::PictureButton *b : {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5})
@@ -338,87 +333,37 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     const auto banner = [&](const char *name) {
         ui.标签_超级工具图->setPicture(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)));
     };
-    const auto resetScroll = [this](int which) {
-        const ScrollParts parts = scrollParts(which);
-        parts.thumb->move(parts.thumb->x(), sidebar::ThumbTopMin);
-        parts.content->move(parts.content->x(), 0);
-    };
     switch (panel) {
-    case 1:
+    case Panel::QuickLaunch:
         showEnabled(
             {ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, quickLaunchTree()});
         break;
-    case 2:
+    case Panel::CommonTools:
         showEnabled({ui.外形框_超级工具显示区, commonToolsTree(), ui.标签_超级工具图, ui.按钮_常用工具设置});
         ui.标签_标题显示->setText(QStringLiteral("常 用 工 具"));
         banner("banner_common");
         break;
-    case 3:
+    case Panel::NetworkTools:
         showEnabled({ui.外形框_超级网络工具, ui.标签_超级工具图});
-        resetScroll(1);
+        m_scrollBars->reset(ScrollBar::NetworkTools);
         banner("banner_network");
         break;
-    case 4:
+    case Panel::ComputerTools:
         showEnabled({ui.外形框_超级电脑工具, ui.标签_超级工具图});
-        resetScroll(3);
+        m_scrollBars->reset(ScrollBar::ComputerTools);
         banner("banner_computer");
         break;
-    default:
-        return;
     }
 }
 
-SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const
+sidebar::ScrollBarParts SidebarWindow::scrollBarParts(ScrollBar bar) const
 {
     auto &ui = *m_ui;
-    if (which == 1)
+    if (bar == ScrollBar::NetworkTools)
         return {ui.图形按钮_模拟滚动条1, ui.外形框_超级网络工具, ui.外形框_超级网络工具背景,
                 ui.外形框_超级网络工具背景2};
     return {ui.图形按钮_模拟滚动条2, ui.外形框_超级电脑工具, ui.外形框_超级网络工具背景3,
             ui.外形框_超级网络工具背景1};
-}
-
-void SidebarWindow::pressThumb(int which, int mouseY)
-{
-    AppState &st = appState();
-    st.ScrollDragging = true;
-    const ScrollParts parts = scrollParts(which);
-    st.ScrollDrag.GrabOffset = mouseY - mapToGlobal(QPoint(0, 0)).y() - parts.panel->y() - parts.thumb->y();
-    st.ActiveScrollBar = which;
-    m_scrollTimer.start(100);
-}
-
-void SidebarWindow::pressTrack(int which)
-{
-    AppState &st = appState();
-    st.ScrollDrag.GrabOffset = 5;
-    st.ActiveScrollBar = which;
-    st.ScrollDragging = true;
-    m_scrollTimer.start(100);
-}
-
-void SidebarWindow::releaseThumb()
-{
-    appState().ScrollDragging = false;
-}
-
-void SidebarWindow::releaseTrack()
-{
-    m_scrollTimer.stop();
-}
-
-void SidebarWindow::scrollTick(int mouseY)
-{
-    AppState &st = appState();
-    const ScrollParts parts = scrollParts(st.ActiveScrollBar == 1 ? 1 : 3);
-    st.ScrollDrag.ThumbOffset = sidebar::thumbOffsetFor(mouseY, mapToGlobal(QPoint(0, 0)).y(),
-                                                        parts.panel->y(), st.ScrollDrag.GrabOffset);
-    const int thumbTop = sidebar::thumbTopFor(st.ScrollDrag.ThumbOffset);
-    parts.thumb->move(parts.thumb->x(), thumbTop);
-    parts.content->move(parts.content->x(),
-                        sidebar::contentTopFor(parts.content->height(), parts.viewport->height(), thumbTop));
-    if (!st.ScrollDragging)
-        m_scrollTimer.stop();
 }
 
 void SidebarWindow::updateDragSwitch(QObject *hovered)
@@ -479,9 +424,11 @@ bool SidebarWindow::handleThumbButton(QObject *watched, QEvent *event)
     if (!mouse || mouse->button() != Qt::LeftButton)
         return false;
     if (event->type() == QEvent::MouseButtonPress)
-        pressThumb(watched == ui.图形按钮_模拟滚动条1 ? 1 : 3, mouse->globalPosition().toPoint().y());
+        m_scrollBars->pressThumb(watched == ui.图形按钮_模拟滚动条1 ? ScrollBar::NetworkTools
+                                                                    : ScrollBar::ComputerTools,
+                                 mouse->globalPosition().toPoint().y());
     else if (event->type() == QEvent::MouseButtonRelease)
-        releaseThumb();
+        m_scrollBars->releaseThumb();
     return false; // the button still draws itself pressed and released
 }
 
@@ -493,13 +440,14 @@ bool SidebarWindow::handleTrackButton(QObject *watched, QEvent *event)
     const auto *mouse = dynamic_cast<QMouseEvent *>(event);
     if (!mouse || mouse->button() != Qt::LeftButton)
         return false;
-    const int which = watched == ui.标签_背景_滚动条2 ? 1 : 3;
+    const ScrollBar bar =
+        watched == ui.标签_背景_滚动条2 ? ScrollBar::NetworkTools : ScrollBar::ComputerTools;
     if (event->type() == QEvent::MouseButtonPress) {
-        pressTrack(which);
+        m_scrollBars->pressTrack(bar);
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        releaseTrack();
+        m_scrollBars->releaseTrack();
         return true;
     }
     return false;
@@ -531,44 +479,6 @@ void SidebarWindow::moveEvent(QMoveEvent *event)
         hide();
 }
 
-void SidebarWindow::recordLayoutMargins()
-{
-    auto &ui = *m_ui;
-    auto &m = appState().LayoutMargins;
-    const int h = height();
-    m[1] = h - ui.标签_窗口缩放控制->y();
-    m[2] = h - ui.外形框_超级电脑工具->height();
-    m[3] = h - ui.外形框_超级网络工具->height();
-    m[4] = h - ui.外形框_超级网络工具背景->height();
-    m[5] = h - ui.外形框_超级网络工具背景3->height();
-    m[8] = h - ui.标签_说明显示->y();
-    m[9] = h - ui.外形框_超级工具显示区->height();
-}
-
-void SidebarWindow::applyLayoutMargins()
-{
-    auto &ui = *m_ui;
-    const auto &m = appState().LayoutMargins;
-    const int h = height();
-    const auto setTop = [](QWidget *w, int top) { w->move(w->x(), top); };
-    const auto setHeight = [](QWidget *w, int height) { w->resize(w->width(), std::max(0, height)); };
-    setTop(ui.标签_背景, h - ui.标签_背景->height() + 1);
-    setTop(ui.透明标签2, h - ui.透明标签2->height() - 2);
-    if (m[1] == 0 && m[2] == 0)
-        return; // not recorded yet
-    setTop(ui.标签_窗口缩放控制, h - m[1]);
-    setHeight(ui.外形框_超级电脑工具, h - m[2]);
-    setHeight(ui.外形框_超级网络工具, h - m[3]);
-    setHeight(ui.外形框_超级网络工具背景, h - m[4]);
-    setHeight(ui.外形框_超级网络工具背景3, h - m[5]);
-    if (m_trees) {
-        setHeight(m_trees->树型框_快速启动, h - m[6]);
-        setHeight(m_trees->树型框_常规启动, h - m[7]);
-    }
-    setTop(ui.标签_说明显示, h - m[8]);
-    setHeight(ui.外形框_超级工具显示区, h - m[9]);
-}
-
 void SidebarWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -576,7 +486,7 @@ void SidebarWindow::resizeEvent(QResizeEvent *event)
         resize(width(), sidebar::MinimumHeight);
         return;
     }
-    applyLayoutMargins();
+    sidebar::applyMargins(m_margins, *m_ui, m_trees.get(), height());
     setMask(ui::roundedRegion(rect(), sidebar::CornerEllipse, sidebar::CornerEllipse));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/miniwindow.h"
+#include "app/sidebarlayout.h"
+#include "app/simulatedscrollbars.h"
 #include "host/toolhost.h"
 
 #include <QPixmap>
@@ -40,18 +42,15 @@ public:
     explicit SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent = nullptr);
     ~SidebarWindow() override;
 
-    // Panel 1 quick launch, 2 common tools, 3 network tools, 4 computer tools.
-    void ShowPanel(int panel, ui::PictureButton *hotspot);
+    enum class Panel { QuickLaunch, CommonTools, NetworkTools, ComputerTools };
+    // Shows the panel, lighting the hotspot that chose it.
+    void ShowPanel(Panel panel, ui::PictureButton *hotspot);
     void ToggleSidebar();
     void minimiseToTray();
     void showFromTray();
 
-    // Simulated scroll bars; which: 1 network tools, 3 computer tools.
-    void pressThumb(int which, int mouseY);
-    void pressTrack(int which);
-    void releaseThumb();
-    void releaseTrack();
-    void scrollTick(int mouseY);
+    sidebar::SimulatedScrollBars &scrollBars() const { return *m_scrollBars; }
+    const sidebar::LayoutMargins &layoutMargins() const { return m_margins; }
 
     // Chooses the tray menu entry with that text, as a click on it does.
     void chooseMenuEntry(const QString &text);
@@ -92,8 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    struct ScrollParts;
-    ScrollParts scrollParts(int which) const;
+    sidebar::ScrollBarParts scrollBarParts(sidebar::ScrollBar bar) const;
     void runCreatedHandler();
     void setUpTray();
     void finishStart();
@@ -104,8 +102,6 @@ private:
     void connectControls();
     Ui::LaunchTrees &launchTrees() const;
     void makeLaunchTrees();
-    void recordLayoutMargins();
-    void applyLayoutMargins();
     void updateDragSwitch(QObject *hovered);
     void toggleAutostart();
     void bindOwnTrayEntries();
@@ -125,7 +121,8 @@ private:
     ui::DragMover *m_mover = nullptr;
     QPointer<MiniWindow> m_mini;
     QPointer<QWidget> m_about;
-    QTimer m_scrollTimer;
+    sidebar::SimulatedScrollBars *m_scrollBars = nullptr;
+    sidebar::LayoutMargins m_margins;
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
     std::map<QString, std::function<void()>> m_trayEntryActions;
