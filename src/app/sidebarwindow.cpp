@@ -6,7 +6,7 @@
 #include "app/miniwindow.h"
 #include "app/sidebarlogic.h"
 #include "app/simulatedscrollbars.h"
-#include "app/traymenu.h"
+#include "app/traycontroller.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "core/settings.h"
@@ -35,7 +35,6 @@
 namespace orvo {
 
 namespace {
-const char *const TrayTip = "Orvo超级工具箱1.0";
 constexpr int FinishStartFallbackMs = 500;
 
 using sidebar::ScrollBar;
@@ -54,7 +53,8 @@ const Hotspot Hotspots[] = {{Panel::QuickLaunch, "快速启动工具 :::"},
 } // namespace
 
 SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
+    : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()),
+      m_tray(new TrayController(this, std::move(autostart)))
 {
     m_ui->setupUi(this);
     m_formHeight = height();
@@ -171,7 +171,7 @@ void SidebarWindow::finishStart()
         return;
     m_startFinished = true;
     setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
-    setUpTray();
+    m_tray->showIcon([this] { ToggleSidebar(); });
     styleHiddenPanels();
     if (QTreeWidgetItem *first = commonToolsTree()->topLevelItem(0))
         first->setExpanded(true);
@@ -206,42 +206,6 @@ void SidebarWindow::styleHiddenPanels()
         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #45d0dd, stop:1 "
         "#1d8ea6); }"
         "QPushButton:pressed { background: #136a7f; }"));
-}
-
-// The menu is made when it is first needed: start-up shows the sidebar sooner.
-QMenu *SidebarWindow::trayMenu()
-{
-    if (m_menu)
-        return m_menu;
-    m_menu = buildTrayMenu(this, [this](const QString &menuPath) { runTrayEntry(menuPath); });
-    // Whenever a menu of the sidebar closes, the mini window may go back on top.
-    const auto keepMiniOnTop = [] { appState().KeepMiniOnTop = true; };
-    connect(m_menu, &QMenu::aboutToHide, this, keepMiniOnTop);
-    for (QMenu *sub : m_menu->findChildren<QMenu *>())
-        connect(sub, &QMenu::aboutToHide, this, keepMiniOnTop);
-    if (QAction *autostartEntry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动")))
-        autostartEntry->setChecked(m_autostart && m_autostart->read() == autostartCommand());
-    return m_menu;
-}
-
-void SidebarWindow::setUpTray()
-{
-
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")), this);
-    m_tray->setObjectName(QStringLiteral("托盘图标"));
-    m_tray->setToolTip(QString::fromUtf8(TrayTip));
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            ToggleSidebar();
-        else if (reason == QSystemTrayIcon::Context)
-            popUpTrayMenu(QCursor::pos());
-    });
-    m_tray->show();
-    QPointer<QSystemTrayIcon> tray = m_tray;
-    setExitCleanup([tray] {
-        if (tray)
-            tray->hide();
-    });
 }
 
 void SidebarWindow::setUpRouting()
@@ -547,7 +511,22 @@ void SidebarWindow::ToggleSidebar()
 
 void SidebarWindow::popUpTrayMenu(const QPoint &at)
 {
-    trayMenu()->popup(at);
+    m_tray->popUp(at);
+}
+
+QMenu *SidebarWindow::trayMenu()
+{
+    return m_tray->menu();
+}
+
+QSystemTrayIcon *SidebarWindow::trayIcon() const
+{
+    return m_tray->icon();
+}
+
+void SidebarWindow::setTrayEntryAction(const QString &menuPath, std::function<void()> action)
+{
+    m_tray->setEntryAction(menuPath, std::move(action));
 }
 
 void SidebarWindow::openAboutWindow()
@@ -603,21 +582,12 @@ void SidebarWindow::watchForWindowsOverTheMini()
     connect(m_router, &ToolRouter::toolOpened, this, mayBeCovered);
 }
 
-void SidebarWindow::toggleAutostart()
-{
-    QAction *entry = findMenuEntry(trayMenu(), QStringLiteral("跟随电脑启动"));
-    // The action toggled its own check mark already when it was triggered.
-    const bool on = entry->isChecked();
-    if (m_autostart)
-        (void)m_autostart->write(on ? autostartCommand() : QString()); // a failed write is not reported
-}
-
 void SidebarWindow::bindOwnTrayEntries()
 {
     const std::pair<const char *, std::function<void()>> entries[] = {
         {"显示/隐藏主界面", [this] { ToggleSidebar(); }},
         {"系统设置>显示/隐藏小窗口", [this] { m_mini ? closeMiniWindow() : openMiniWindow(); }},
-        {"系统设置>跟随电脑启动", [this] { toggleAutostart(); }},
+        {"系统设置>跟随电脑启动", [this] { m_tray->applyAutostartMark(); }},
         {"关于Orvo", [this] { openAboutWindow(); }},
         {"退出Orvo工具箱", [] { ExitProgram(); }},
     };
@@ -625,17 +595,9 @@ void SidebarWindow::bindOwnTrayEntries()
         setTrayEntryAction(QString::fromUtf8(path), action);
 }
 
-void SidebarWindow::runTrayEntry(const QString &menuPath)
-{
-    const auto action = m_trayEntryActions.find(menuPath);
-    if (action != m_trayEntryActions.end() && action->second)
-        action->second();
-}
-
 void SidebarWindow::chooseMenuEntry(const QString &text)
 {
-    if (QAction *entry = findMenuEntry(trayMenu(), text))
-        entry->trigger();
+    m_tray->choose(text);
 }
 
 } // namespace orvo

@@ -29,6 +29,7 @@ namespace orvo {
 
 class AutostartStore;
 class MiniWindow;
+class TrayController;
 namespace ui {
 class DragMover;
 class PictureButton;
@@ -65,12 +66,9 @@ public:
     // The tool host.
     ToolRouter &router() override { return *m_router; }
     QWidget *hostWindow() override { return this; }
-    QSystemTrayIcon *trayIcon() const override { return m_tray; }
+    QSystemTrayIcon *trayIcon() const override;
     void addReminderTickHook(std::function<void()> hook) override { m_tickHooks.push_back(std::move(hook)); }
-    void setTrayEntryAction(const QString &menuPath, std::function<void()> action) override
-    {
-        m_trayEntryActions[menuPath] = std::move(action);
-    }
+    void setTrayEntryAction(const QString &menuPath, std::function<void()> action) override;
     void setButtonAction(const QString &controlName, std::function<void()> action) override;
     QTreeWidget *quickLaunchTree() const override;
     QTreeWidget *commonToolsTree() const override;
@@ -93,7 +91,6 @@ protected:
 private:
     sidebar::ScrollBarParts scrollBarParts(sidebar::ScrollBar bar) const;
     void runCreatedHandler();
-    void setUpTray();
     void finishStart();
     void decorateQuickLaunchButtons();
     void styleHiddenPanels();
@@ -103,9 +100,7 @@ private:
     Ui::LaunchTrees &launchTrees() const;
     void makeLaunchTrees();
     void updateDragSwitch(QObject *hovered);
-    void toggleAutostart();
     void bindOwnTrayEntries();
-    void runTrayEntry(const QString &menuPath);
     bool handleGripPress(QObject *watched, QEvent *event);
     bool handleThumbButton(QObject *watched, QEvent *event);
     bool handleTrackButton(QObject *watched, QEvent *event);
@@ -114,10 +109,8 @@ private:
     std::unique_ptr<Ui::LaunchTrees> m_trees; // made when first needed
     std::vector<std::function<void()>> m_treeWork;
     int m_formHeight = 0; // the form's own height, against which margins are taken
-    std::unique_ptr<AutostartStore> m_autostart;
     ToolRouter *m_router = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_menu = nullptr;
+    TrayController *m_tray;
     ui::DragMover *m_mover = nullptr;
     QPointer<MiniWindow> m_mini;
     QPointer<QWidget> m_about;
@@ -125,7 +118,6 @@ private:
     sidebar::LayoutMargins m_margins;
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
-    std::map<QString, std::function<void()>> m_trayEntryActions;
     QPixmap m_background; // the window's picture at its current size
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
