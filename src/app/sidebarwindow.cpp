@@ -10,7 +10,6 @@
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "core/settings.h"
-#include "host/toolentrypoints.h"
 #include "ui/bringtofront.h"
 #include "ui/dragmover.h"
 #include "ui/picturelabel.h"
@@ -73,7 +72,6 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     watchForWindowsOverTheMini();
     connectControls();
     bindOwnTrayEntries();
-    bindToolEntryPoints(*this);
     runCreatedHandler();
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/launchertool.h"
 
 #include "core/appstate.h"
+#include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "launcher/catalog.h"
 #include "launcher/itempicture.h"
@@ -62,6 +63,11 @@ void installLauncherTool(ToolHost &host)
             FillSidebarTrees(*hostPointer, true);
     };
     host.router().define(Tool::LauncherManager, std::move(entry));
+    bindEntryPoints(host, Tool::LauncherManager,
+                    {{"按钮_项目设置", Opening::FromSidebar, ManagerMode::QuickLaunch},
+                     {"按钮_常用工具设置", Opening::FromSidebar, ManagerMode::CommonTools},
+                     {"系统设置>快速启动设定", Opening::FromTray, ManagerMode::QuickLaunch},
+                     {"系统设置>常用工具设定", Opening::FromTray, ManagerMode::CommonTools}});
     host.whenLaunchTreesMade([hostPointer = &host] {
         prepareTrees(*hostPointer);
         connectTrees(*hostPointer);

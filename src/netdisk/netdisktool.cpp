@@ -1,5 +1,6 @@
 #include "netdisk/netdisktool.h"
 
+#include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "mail/mailaccount.h"
 #include "netdisk/mailaccountwindow.h"
@@ -88,6 +89,25 @@ void openAccountSettings()
     startWhenShown(window);
 }
 
+// The log-in window opens for the disk or for the mail sender. From the tray,
+// the window it hands over to keeps the sidebar hidden too.
+void bindLogIns(ToolHost &host)
+{
+    const std::pair<const char *, Tool> targets[] = {{"riRe", Tool::NetDisk}, {"dede", Tool::MailSender}};
+    for (auto [name, target] : targets) {
+        const ToolMode mode = target == Tool::MailSender ? LoginTarget::MailSender : LoginTarget::NetDisk;
+        const QString button = QStringLiteral("图形按钮_") + QString::fromUtf8(name);
+        host.setButtonAction(button, [&host, mode] {
+            openFrom(host, Tool::Login, {nullptr, Opening::FromSidebar, mode});
+        });
+        const QString entry = QStringLiteral("网络工具>") + QString::fromUtf8(name);
+        host.setTrayEntryAction(entry, [&host, mode, target = target] {
+            host.router().setOpenedFromTray(target, true);
+            openFrom(host, Tool::Login, {nullptr, Opening::FromTray, mode});
+        });
+    }
+}
+
 } // namespace
 
 void installNetDiskTool(ToolHost &host)
@@ -96,6 +116,7 @@ void installNetDiskTool(ToolHost &host)
     defineLogin(router);
     defineNetDisk(router);
     host.setTrayEntryAction(QStringLiteral("系统设置>邮箱帐号设定"), openAccountSettings);
+    bindLogIns(host);
 }
 
 } // namespace orvo::netdisk

@@ -1,5 +1,6 @@
 #include "systools/systoolstool.h"
 
+#include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "systools/cddrivewindow.h"
 #include "systools/processmanagerwindow.h"
@@ -44,6 +45,17 @@ void installSystemTools(ToolHost &host, SystemToolBackends backends)
             backup->startActionChosen(mode.value());
     };
     router.define(Tool::RegistryBackup, std::move(registry));
+    bindEntryPoints(
+        host, Tool::ProcessManager,
+        {{"图形按钮_进程管理器", Opening::FromSidebar}, {"电脑工具>进程管理器", Opening::FromTray}});
+    bindEntryPoints(
+        host, Tool::CdDrive,
+        {{"图形按钮_光驱小管家", Opening::FromSidebar}, {"电脑工具>光驱小管家", Opening::FromTray}});
+    bindEntryPoints(host, Tool::RegistryBackup,
+                    {{"图形按钮_注册表备份专家", Opening::FromSidebar},
+                     {"电脑工具>注册表备份专家", Opening::FromTray, RegistryAction::Ask},
+                     {"备份注册表", Opening::Owned, RegistryAction::Backup},
+                     {"恢复注册表", Opening::Owned, RegistryAction::Restore}});
 }
 
 } // namespace orvo::systools

@@ -1,4 +1,5 @@
 #include "app/aboutwindow.h"
+#include "app/tools.h"
 #include "app/traymenu.h"
 #include "core/gbk.h"
 #include "shellfixture.h"
@@ -55,6 +56,27 @@ const Route Routes[] = {
     {"按钮_常用工具设置", false, Tool::LauncherManager, true, true},
 };
 
+// The sidebar with every tool installed as the program does, each tool's
+// window replaced by a placeholder with its caption.
+class Routing : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installTools = [](SidebarWindow &s) {
+            orvo::installTools(s);
+            for (int t = 0; t < ToolCount; ++t) {
+                const Tool tool = static_cast<Tool>(t);
+                ToolRouter::ToolEntry entry = s.router().entry(tool);
+                entry.make = [tool](QWidget *owner, ToolMode) {
+                    return makePlaceholderWindow(toolCaption(tool), owner);
+                };
+                s.router().define(tool, entry);
+            }
+        };
+    }
+};
+
 void showPanelOf(SidebarWindow &s, QWidget *button)
 {
     const std::pair<const char *, const char *> panels[] = {{"外形框_超级网络工具", "热点按钮_2"},
@@ -70,7 +92,7 @@ void showPanelOf(SidebarWindow &s, QWidget *button)
 
 } // namespace
 
-TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
+TEST_F(Routing, EveryEntryAndButtonRoutesToItsWindowAndBack)
 {
     SidebarWindow &s = start();
     for (const Route &r : Routes) {
@@ -107,7 +129,7 @@ TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
     }
 }
 
-TEST_F(ShellTest, StartModesTravelWithTheOpening)
+TEST_F(Routing, StartModesTravelWithTheOpening)
 {
     SidebarWindow &s = start();
     // The start modes travel with the opening: the placeholders record them.
@@ -143,13 +165,9 @@ TEST_F(ShellTest, StartModesTravelWithTheOpening)
     }
 }
 
-TEST_F(ShellTest, CalendarOpensOnlyOnce)
+TEST_F(Routing, CalendarOpensOnlyOnce)
 {
     SidebarWindow &s = start();
-    // The calendar's installer declares it single; a placeholder stands in for it here.
-    ToolRouter::ToolEntry calendar;
-    calendar.single = true;
-    s.router().define(Tool::Calendar, calendar);
     findMenuEntry(s.trayMenu(), QStringLiteral("显示日历薄"))->trigger();
     QWidget *first = s.router().window(Tool::Calendar);
     findMenuEntry(s.trayMenu(), QStringLiteral("我的备忘录"))->trigger();
@@ -162,7 +180,7 @@ TEST_F(ShellTest, CalendarOpensOnlyOnce)
     first->close();
 }
 
-TEST_F(ShellTest, MenuHasEveryEntryInOrder)
+TEST_F(Routing, MenuHasEveryEntryInOrder)
 {
     SidebarWindow &s = start();
     QStringList top;
@@ -181,7 +199,7 @@ TEST_F(ShellTest, MenuHasEveryEntryInOrder)
     EXPECT_EQ(exitCalls, 1);
 }
 
-TEST_F(ShellTest, AutostartEntryFollowsTheMenuCheckMark)
+TEST_F(Routing, AutostartEntryFollowsTheMenuCheckMark)
 {
     autostartValue = autostartCommand();
     SidebarWindow &s = start();
@@ -195,14 +213,14 @@ TEST_F(ShellTest, AutostartEntryFollowsTheMenuCheckMark)
     EXPECT_EQ(autostartValue, autostartCommand());
 }
 
-TEST_F(ShellTest, AutostartForAnotherPathHasNoCheckMark)
+TEST_F(Routing, AutostartForAnotherPathHasNoCheckMark)
 {
     autostartValue = QStringLiteral("/elsewhere/orvo");
     SidebarWindow &s = start();
     EXPECT_FALSE(findMenuEntry(s.trayMenu(), QStringLiteral("跟随电脑启动"))->isChecked());
 }
 
-TEST_F(ShellTest, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
+TEST_F(Routing, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
 {
     SidebarWindow &s = start();
     child<ui::PictureButton>("热点按钮_5")->click();
