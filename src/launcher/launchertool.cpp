@@ -40,8 +40,8 @@ void connectTrees(ToolHost &host)
                      [common] { RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
 }
 
-} // namespace
-
+// Fills both sidebar trees with items: the common-tools category open, every
+// quick-launch category expanded when expandQuickLaunch.
 void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
 {
     LoadCatalogTree(host.quickLaunchTree(), true, appState().QuickLaunchCatalogPath);
@@ -50,6 +50,8 @@ void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
     if (expandQuickLaunch)
         ExpandAllCategories(host.quickLaunchTree());
 }
+
+} // namespace
 
 void installLauncherTool(ToolHost &host)
 {

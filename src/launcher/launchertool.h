@@ -13,8 +13,4 @@ namespace orvo::launcher {
 // sidebar is first shown: its start expands the filled trees.
 void installLauncherTool(ToolHost &host);
 
-// Fills both sidebar trees with items: the common-tools category open, every
-// quick-launch category expanded when expandQuickLaunch.
-void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch);
-
 } // namespace orvo::launcher
