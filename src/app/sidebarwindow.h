@@ -11,11 +11,9 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTreeWidget;
@@ -122,7 +120,6 @@ private:
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
     bool m_startFinished = false;
-    bool m_adjustingSize = false;
 };
 
 } // namespace orvo
