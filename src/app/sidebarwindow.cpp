@@ -3,6 +3,7 @@
 #include "app/aboutwindow.h"
 #include "app/autostart.h"
 #include "app/exitprogram.h"
+#include "app/launchtrees.h"
 #include "app/miniwindow.h"
 #include "app/sidebarlogic.h"
 #include "app/simulatedscrollbars.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -53,6 +53,8 @@ const Hotspot Hotspots[] = {{Panel::QuickLaunch, "快速启动工具 :::"},
 
 SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()),
+      m_trees(std::make_unique<sidebar::LaunchTrees>(
+          this, [this](Ui::LaunchTrees &trees) { launchTreesMade(trees); })),
       m_tray(new TrayController(this, std::move(autostart)))
 {
     m_ui->setupUi(this);
@@ -82,58 +84,26 @@ SidebarWindow::~SidebarWindow()
 
 QTreeWidget *SidebarWindow::quickLaunchTree() const
 {
-    return launchTrees().树型框_快速启动;
+    return m_trees->get().树型框_快速启动;
 }
 QTreeWidget *SidebarWindow::commonToolsTree() const
 {
-    return launchTrees().树型框_常规启动;
+    return m_trees->get().树型框_常规启动;
 }
 
 void SidebarWindow::whenLaunchTreesMade(std::function<void()> work)
 {
-    if (m_trees)
-        work();
-    else
-        m_treeWork.push_back(std::move(work));
+    m_trees->whenMade(std::move(work));
 }
 
-// Two item views cost the start more than the rest of the form together, and
-// they sit on panels hidden at start: they are made when first needed.
-Ui::LaunchTrees &SidebarWindow::launchTrees() const
+void SidebarWindow::launchTreesMade(Ui::LaunchTrees &trees)
 {
-    if (!m_trees)
-        const_cast<SidebarWindow *>(this)->makeLaunchTrees();
-    return *m_trees;
-}
-
-void SidebarWindow::makeLaunchTrees()
-{
-    m_trees = std::make_unique<Ui::LaunchTrees>();
-    m_trees->setupUi(this);
-    auto &trees = *m_trees;
     sidebar::recordTreeMargins(m_margins, trees, m_formHeight);
-    const QString treeStyle =
-        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
-                       "rgba(160, 210, 255, 70);"
-                       " border-radius: 6px; padding: 2px; }"
-                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
-                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    // Hidden until their panel shows them: a panel asks for its tree before
-    // showing it, so a tree is never made while its panel is shown.
-    for (QTreeWidget *tree : {trees.树型框_快速启动, trees.树型框_常规启动}) {
-        // A hidden header still measures the font's widest character for its
-        // smallest section unless told (again on every style change); with a
-        // CJK font that is slow.
-        tree->header()->setMinimumSectionSize(1);
-        tree->setStyleSheet(treeStyle);
-        tree->hide();
-    }
     connect(m_ui->按钮_全部展开, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::expandAll);
     connect(m_ui->按钮_全部收拢, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::collapseAll);
-    sidebar::applyMargins(m_margins, *m_ui, m_trees.get(), height());
-    for (const std::function<void()> &work : std::exchange(m_treeWork, {}))
-        work();
+    sidebar::applyMargins(m_margins, *m_ui, &trees, height());
 }
+
 QAbstractButton *SidebarWindow::runProgramButton() const
 {
     return m_ui->按钮_运行程序;
@@ -278,9 +248,9 @@ void SidebarWindow::ShowPanel(Panel panel, ui::PictureButton *hotspot)
              ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.外形框_超级工具显示区,
              ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具, ui.按钮_常用工具设置})
         w->hide();
-    if (m_trees) {
-        m_trees->树型框_快速启动->hide();
-        m_trees->树型框_常规启动->hide();
+    if (Ui::LaunchTrees *trees = m_trees->ifMade()) {
+        trees->树型框_快速启动->hide();
+        trees->树型框_常规启动->hide();
     }
     for (QWidget *w : {ui.外形框_超级工具显示区, ui.外形框_超级网络工具, ui.外形框_超级电脑工具})
         w->setEnabled(false);
@@ -448,7 +418,7 @@ void SidebarWindow::resizeEvent(QResizeEvent *event)
         resize(width(), sidebar::MinimumHeight);
         return;
     }
-    sidebar::applyMargins(m_margins, *m_ui, m_trees.get(), height());
+    sidebar::applyMargins(m_margins, *m_ui, m_trees->ifMade(), height());
     setMask(ui::roundedRegion(rect(), sidebar::CornerEllipse, sidebar::CornerEllipse));
 }
 

@@ -28,6 +28,9 @@ namespace orvo {
 class AutostartStore;
 class MiniWindow;
 class TrayController;
+namespace sidebar {
+class LaunchTrees;
+} // namespace sidebar
 namespace ui {
 class DragMover;
 class PictureButton;
@@ -95,8 +98,7 @@ private:
     void setUpRouting();
     void watchForWindowsOverTheMini();
     void connectControls();
-    Ui::LaunchTrees &launchTrees() const;
-    void makeLaunchTrees();
+    void launchTreesMade(Ui::LaunchTrees &trees);
     void updateDragSwitch(QObject *hovered);
     void bindOwnTrayEntries();
     bool handleGripPress(QObject *watched, QEvent *event);
@@ -104,9 +106,8 @@ private:
     bool handleTrackButton(QObject *watched, QEvent *event);
 
     std::unique_ptr<Ui::SidebarWindow> m_ui;
-    std::unique_ptr<Ui::LaunchTrees> m_trees; // made when first needed
-    std::vector<std::function<void()>> m_treeWork;
     int m_formHeight = 0; // the form's own height, against which margins are taken
+    std::unique_ptr<sidebar::LaunchTrees> m_trees;
     ToolRouter *m_router = nullptr;
     TrayController *m_tray;
     ui::DragMover *m_mover = nullptr;
