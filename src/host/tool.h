@@ -21,7 +21,7 @@ enum class Tool {
     DatabaseBrowser,
     RegistryBackup,
 };
-inline constexpr int ToolCount = 12;
+inline constexpr int ToolCount = static_cast<int>(Tool::RegistryBackup) + 1; // the last one above
 
 // The modes a tool's window starts in, keeping the numbers the windows use.
 enum class LoginTarget { NetDisk = 0, MailSender = 1 };
