@@ -13,6 +13,9 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_uniq
     connect(m_ui->图形按钮_关闭窗口, &QAbstractButton::clicked, this, &QDialog::close);
 }
 
-AboutWindow::~AboutWindow() { appState().KeepMiniOnTop = true; }
+AboutWindow::~AboutWindow()
+{
+    appState().KeepMiniOnTop = true;
+}
 
 } // namespace orvo

@@ -17,8 +17,14 @@ std::function<void()> &exitHandler()
 }
 } // namespace
 
-void setExitCleanup(std::function<void()> cleanup) { cleanupHook() = std::move(cleanup); }
-void setExitHandler(std::function<void()> handler) { exitHandler() = std::move(handler); }
+void setExitCleanup(std::function<void()> cleanup)
+{
+    cleanupHook() = std::move(cleanup);
+}
+void setExitHandler(std::function<void()> handler)
+{
+    exitHandler() = std::move(handler);
+}
 
 void ExitProgram()
 {

@@ -1,19 +1,11 @@
 #include "app/autostart.h"
 #include "app/commandline.h"
 #include "app/sidebarwindow.h"
-#include "calendar/calendartool.h"
+#include "app/tools.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
-#include "dbbrowser/dbbrowsertool.h"
-#include "diary/diarytool.h"
-#include "launcher/launchertool.h"
-#include "mailer/mailsendertool.h"
-#include "netdisk/netdisktool.h"
-#include "search/searchtool.h"
-#include "systools/systoolstool.h"
 #include "ui/bringtofront.h"
 #include "ui/look.h"
-#include "weather/weathertool.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,19 +13,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <thread>
-
-namespace {
-
-// Every tool the sidebar hosts, in the order they install themselves.
-constexpr orvo::ToolInstaller Tools[] = {
-    orvo::launcher::installLauncherTool, orvo::calendar::installCalendarTool,
-    orvo::diary::installDiaryTool,       orvo::netdisk::installNetDiskTool,
-    orvo::weather::installWeatherTool,   orvo::search::installSearchTool,
-    orvo::systools::installSystemTools,  orvo::dbbrowser::installDatabaseBrowserTool,
-    orvo::mailer::installMailSenderTool,
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,10 +32,8 @@ int main(int argc, char **argv)
     // Without a desktop theme, file types still get their usual icons.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    orvo::launcher::installLauncherTrees(); // the sidebar fills its trees while it is created
     orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
-    for (orvo::ToolInstaller install : Tools)
-        install(sidebar);
+    orvo::installTools(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
     return QApplication::exec();

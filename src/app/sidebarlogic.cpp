@@ -17,8 +17,8 @@ int contentTopFor(int contentHeight, int viewportHeight, int thumbTop)
         return 0;
     // Evaluated in this order, in double precision, then truncated: the scroll
     // position must land on exactly these pixels.
-    const double top =
-        -static_cast<double>(contentHeight - viewportHeight) / 100.0 * (thumbTop - ThumbTopMin) / 75.0 * 100.0;
+    const double top = -static_cast<double>(contentHeight - viewportHeight) / 100.0 *
+                       (thumbTop - ThumbTopMin) / 75.0 * 100.0;
     return static_cast<int>(top);
 }
 

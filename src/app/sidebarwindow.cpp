@@ -3,9 +3,11 @@
 #include "app/aboutwindow.h"
 #include "app/autostart.h"
 #include "app/exitprogram.h"
+#include "app/launchtrees.h"
 #include "app/miniwindow.h"
 #include "app/sidebarlogic.h"
-#include "app/traymenu.h"
+#include "app/simulatedscrollbars.h"
+#include "app/traycontroller.h"
 #include "core/appstate.h"
 #include "core/rundir.h"
 #include "core/settings.h"
@@ -20,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -28,33 +29,33 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <optional>
+
 namespace orvo {
 
 namespace {
-const char *const TrayTip = "Orvo超级工具箱1.0";
 constexpr int FinishStartFallbackMs = 500;
 
+using sidebar::ScrollBar;
+using Panel = SidebarWindow::Panel;
+
 struct Hotspot {
-    int panel;
+    std::optional<Panel> panel; // none: the about window
     const char *hint;
 };
-// Hotspots 1 to 5: the panel each shows (0: the about window) and its hint.
-const Hotspot Hotspots[] = {{1, "快速启动工具 :::"},
-                            {3, "网络工具 :::"},
-                            {4, "电脑工具 :::"},
-                            {2, "常用工具 :::"},
-                            {0, "关于Orvo :::"}};
+// Hotspots 1 to 5: the panel each shows and its hint.
+const Hotspot Hotspots[] = {{Panel::QuickLaunch, "快速启动工具 :::"},
+                            {Panel::NetworkTools, "网络工具 :::"},
+                            {Panel::ComputerTools, "电脑工具 :::"},
+                            {Panel::CommonTools, "常用工具 :::"},
+                            {std::nullopt, "关于Orvo :::"}};
 } // namespace
 
-struct SidebarWindow::ScrollParts {
-    ui::PictureButton *thumb;
-    QWidget *panel;
-    QWidget *viewport;
-    QWidget *content;
-};
-
 SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()), m_autostart(std::move(autostart))
+    : QWidget(parent), m_ui(std::make_unique<Ui::SidebarWindow>()),
+      m_trees(std::make_unique<sidebar::LaunchTrees>(
+          this, [this](Ui::LaunchTrees &trees) { launchTreesMade(trees); })),
+      m_tray(new TrayController(this, std::move(autostart)))
 {
     m_ui->setupUi(this);
     m_formHeight = height();
@@ -63,17 +64,16 @@ SidebarWindow::SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget 
     setMinimumHeight(sidebar::MinimumHeight);
     setMouseTracking(true);
     m_mover = new ui::DragMover(this);
-    m_scrollTimer.setParent(this);
+    m_scrollBars =
+        new sidebar::SimulatedScrollBars(this, [this](ScrollBar bar) { return scrollBarParts(bar); });
     m_reminderTimer.setParent(this);
-    m_scrollTimer.setObjectName(QStringLiteral("时钟_模拟滚动条控制"));
-    m_scrollTimer.setInterval(100);
     m_reminderTimer.setObjectName(QStringLiteral("时钟_闹铃备忘提醒"));
     m_reminderTimer.setInterval(1000);
-    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { scrollTick(QCursor::pos().y()); });
     connect(&m_reminderTimer, &QTimer::timeout, this, &SidebarWindow::reminderTick);
     setUpRouting();
     watchForWindowsOverTheMini();
     connectControls();
+    bindOwnTrayEntries();
     runCreatedHandler();
 }
 
@@ -84,60 +84,26 @@ SidebarWindow::~SidebarWindow()
 
 QTreeWidget *SidebarWindow::quickLaunchTree() const
 {
-    return launchTrees().树型框_快速启动;
+    return m_trees->get().树型框_快速启动;
 }
 QTreeWidget *SidebarWindow::commonToolsTree() const
 {
-    return launchTrees().树型框_常规启动;
+    return m_trees->get().树型框_常规启动;
 }
 
 void SidebarWindow::whenLaunchTreesMade(std::function<void()> work)
 {
-    if (m_trees)
-        work();
-    else
-        m_treeWork.push_back(std::move(work));
+    m_trees->whenMade(std::move(work));
 }
 
-// Two item views cost the start more than the rest of the form together, and
-// they sit on panels hidden at start: they are made when first needed.
-Ui::LaunchTrees &SidebarWindow::launchTrees() const
+void SidebarWindow::launchTreesMade(Ui::LaunchTrees &trees)
 {
-    if (!m_trees)
-        const_cast<SidebarWindow *>(this)->makeLaunchTrees();
-    return *m_trees;
-}
-
-void SidebarWindow::makeLaunchTrees()
-{
-    m_trees = std::make_unique<Ui::LaunchTrees>();
-    m_trees->setupUi(this);
-    auto &trees = *m_trees;
-    auto &m = appState().LayoutMargins;
-    m[6] = m_formHeight - trees.树型框_快速启动->height();
-    m[7] = m_formHeight - trees.树型框_常规启动->height();
-    const QString treeStyle =
-        QStringLiteral("QTreeWidget { background: rgba(8, 26, 58, 150); color: #eef6ff; border: 1px solid "
-                       "rgba(160, 210, 255, 70);"
-                       " border-radius: 6px; padding: 2px; }"
-                       "QTreeWidget::item:selected { background: rgba(64, 200, 210, 140); color: white; }"
-                       "QTreeWidget::item:hover { background: rgba(255, 255, 255, 30); }");
-    // Hidden until their panel shows them: a panel asks for its tree before
-    // showing it, so a tree is never made while its panel is shown.
-    for (QTreeWidget *tree : {trees.树型框_快速启动, trees.树型框_常规启动}) {
-        // A hidden header still measures the font's widest character for its
-        // smallest section unless told (again on every style change); with a
-        // CJK font that is slow.
-        tree->header()->setMinimumSectionSize(1);
-        tree->setStyleSheet(treeStyle);
-        tree->hide();
-    }
+    sidebar::recordTreeMargins(m_margins, trees, m_formHeight);
     connect(m_ui->按钮_全部展开, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::expandAll);
     connect(m_ui->按钮_全部收拢, &QAbstractButton::clicked, trees.树型框_快速启动, &QTreeWidget::collapseAll);
-    applyLayoutMargins();
-    for (const std::function<void()> &work : std::exchange(m_treeWork, {}))
-        work();
+    sidebar::applyMargins(m_margins, *m_ui, &trees, height());
 }
+
 QAbstractButton *SidebarWindow::runProgramButton() const
 {
     return m_ui->按钮_运行程序;
@@ -147,8 +113,8 @@ void SidebarWindow::runCreatedHandler()
 {
     appState().QuickLaunchCatalogPath = dataPath(QStringLiteral("\\MainUsedFiles.xml"));
     appState().KeepMiniOnTop = true;
-    ShowPanel(4, m_ui->热点按钮_3);
-    recordLayoutMargins();
+    ShowPanel(Panel::ComputerTools, m_ui->热点按钮_3);
+    sidebar::recordFormMargins(m_margins, *m_ui, height());
     QCoreApplication::processEvents();
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     setGeometry(0, 0, sidebar::Width, screenRect.height() - 28);
@@ -173,10 +139,8 @@ void SidebarWindow::finishStart()
         return;
     m_startFinished = true;
     setWindowIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")));
-    setUpTray();
+    m_tray->showIcon([this] { ToggleSidebar(); });
     styleHiddenPanels();
-    if (launchTreeFiller())
-        launchTreeFiller()(*this);
     if (QTreeWidgetItem *first = commonToolsTree()->topLevelItem(0))
         first->setExpanded(true);
     quickLaunchTree()->expandAll();
@@ -212,55 +176,17 @@ void SidebarWindow::styleHiddenPanels()
         "QPushButton:pressed { background: #136a7f; }"));
 }
 
-// The menu is made when it is first needed: start-up shows the sidebar sooner.
-QMenu *SidebarWindow::trayMenu()
-{
-    if (m_menu)
-        return m_menu;
-    m_menu = buildTrayMenu(this, [this](const QString &text) { chooseMenuEntry(text); });
-    // Whenever a menu of the sidebar closes, the mini window may go back on top.
-    const auto keepMiniOnTop = [] { appState().KeepMiniOnTop = true; };
-    connect(m_menu, &QMenu::aboutToHide, this, keepMiniOnTop);
-    for (QMenu *sub : m_menu->findChildren<QMenu *>())
-        connect(sub, &QMenu::aboutToHide, this, keepMiniOnTop);
-    if (QAction *autostartEntry = findMenuEntry(m_menu, QStringLiteral("跟随电脑启动")))
-        autostartEntry->setChecked(m_autostart && m_autostart->read() == autostartCommand());
-    return m_menu;
-}
-
-void SidebarWindow::setUpTray()
-{
-
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/shell/app_icon.svg")), this);
-    m_tray->setObjectName(QStringLiteral("托盘图标"));
-    m_tray->setToolTip(QString::fromUtf8(TrayTip));
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            ToggleSidebar();
-        else if (reason == QSystemTrayIcon::Context)
-            popUpTrayMenu(QCursor::pos());
-    });
-    m_tray->show();
-    QPointer<QSystemTrayIcon> tray = m_tray;
-    setExitCleanup([tray] {
-        if (tray)
-            tray->hide();
-    });
-}
-
 void SidebarWindow::setUpRouting()
 {
     m_router = new ToolRouter({[this] { minimiseToTray(); }, [this] { showFromTray(); }}, this);
-    ToolRouter::ToolEntry calendar;
-    calendar.single = true;
-    m_router->define(Tool::Calendar, calendar);
-    ToolRouter::ToolEntry login;
-    // The login window hands over to the disk or the mailer; it brings the
-    // sidebar back only when neither of them is open.
-    login.closeRuleApplies = [this] {
-        return !m_router->isOpen(Tool::NetDisk) && !m_router->isOpen(Tool::MailSender);
-    };
-    m_router->define(Tool::Login, login);
+}
+
+void SidebarWindow::setButtonAction(const QString &controlName, std::function<void()> action)
+{
+    auto *button = findChild<QAbstractButton *>(controlName);
+    if (!button)
+        return;
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
 void SidebarWindow::connectControls()
@@ -274,46 +200,14 @@ void SidebarWindow::connectControls()
         connect(button, &ui::PictureButton::hovered, this,
                 [this, spot] { ui::StatusTip(QString::fromUtf8(spot.hint), m_ui->标签_说明显示); });
         connect(button, &QAbstractButton::clicked, this, [this, button, spot] {
-            if (spot.panel == 0)
-                openAboutWindow();
+            if (spot.panel)
+                ShowPanel(*spot.panel, button);
             else
-                ShowPanel(spot.panel, button);
+                openAboutWindow();
         });
     }
     connect(ui.图形按钮_最小化, &QAbstractButton::clicked, this, &SidebarWindow::minimiseToTray);
     connect(ui.图形按钮_关闭窗口, &QAbstractButton::clicked, this, [] { ExitProgram(); });
-
-    const std::pair<ui::PictureButton *, Tool> toolButtons[] = {
-        {ui.图形按钮_riRe, Tool::Login},
-        {ui.图形按钮_dede, Tool::Login},
-        {ui.图形按钮_全能搜索, Tool::WebSearch},
-        {ui.图形按钮_天气预报, Tool::Weather},
-        {ui.图形按钮_进程管理器, Tool::ProcessManager},
-        {ui.图形按钮_光驱小管家, Tool::CdDrive},
-        {ui.图形按钮_亲密日记薄, Tool::Diary},
-        {ui.图形按钮_数据库浏览器, Tool::DatabaseBrowser},
-        {ui.图形按钮_注册表备份专家, Tool::RegistryBackup}};
-    for (auto [button, tool] : toolButtons) {
-        connect(button, &QAbstractButton::clicked, this, [this, button = button, tool = tool] {
-            if (button == m_ui->图形按钮_riRe || button == m_ui->图形按钮_dede)
-                appState().LoginTarget = button == m_ui->图形按钮_riRe ? 0 : 1;
-            m_router->openFromSidebar(tool);
-        });
-    }
-    const std::pair<ui::PictureButton *, int> calendarButtons[] = {
-        {ui.图形按钮_日历薄, 0}, {ui.图形按钮_闹铃设定, 1}, {ui.图形按钮_备忘录, 2}};
-    for (auto [button, mode] : calendarButtons)
-        connect(button, &QAbstractButton::clicked, this,
-                [this, mode = mode] { m_router->openFromSidebar(Tool::Calendar, mode); });
-
-    connect(ui.按钮_项目设置, &QAbstractButton::clicked, this, [this] {
-        appState().ManagerMode = 0;
-        m_router->openFromSidebar(Tool::LauncherManager);
-    });
-    connect(ui.按钮_常用工具设置, &QAbstractButton::clicked, this, [this] {
-        appState().ManagerMode = 1;
-        m_router->openFromSidebar(Tool::LauncherManager);
-    });
 
     // Scroll thumbs and tracks.
     // The thumbs' presses and releases arrive through the event filter: a
@@ -342,7 +236,7 @@ void SidebarWindow::connectControls()
     ui.标签_标题显示->setPalette(titleColours);
 }
 
-void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
+void SidebarWindow::ShowPanel(Panel panel, ui::PictureButton *hotspot)
 {
     auto &ui = *m_ui;
     for (ui::PictureButton *b : {ui.热点按钮_1, ui.热点按钮_2, ui.热点按钮_3, ui.热点按钮_4, ui.热点按钮_5})
@@ -354,9 +248,9 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
              ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, ui.外形框_超级工具显示区,
              ui.标签_超级工具图, ui.外形框_超级网络工具, ui.外形框_超级电脑工具, ui.按钮_常用工具设置})
         w->hide();
-    if (m_trees) {
-        m_trees->树型框_快速启动->hide();
-        m_trees->树型框_常规启动->hide();
+    if (Ui::LaunchTrees *trees = m_trees->ifMade()) {
+        trees->树型框_快速启动->hide();
+        trees->树型框_常规启动->hide();
     }
     for (QWidget *w : {ui.外形框_超级工具显示区, ui.外形框_超级网络工具, ui.外形框_超级电脑工具})
         w->setEnabled(false);
@@ -371,87 +265,37 @@ void SidebarWindow::ShowPanel(int panel, ui::PictureButton *hotspot)
     const auto banner = [&](const char *name) {
         ui.标签_超级工具图->setPicture(QStringLiteral(":/shell/%1.svg").arg(QLatin1String(name)));
     };
-    const auto resetScroll = [this](int which) {
-        const ScrollParts parts = scrollParts(which);
-        parts.thumb->move(parts.thumb->x(), sidebar::ThumbTopMin);
-        parts.content->move(parts.content->x(), 0);
-    };
     switch (panel) {
-    case 1:
+    case Panel::QuickLaunch:
         showEnabled(
             {ui.按钮_运行程序, ui.按钮_项目设置, ui.按钮_全部展开, ui.按钮_全部收拢, quickLaunchTree()});
         break;
-    case 2:
+    case Panel::CommonTools:
         showEnabled({ui.外形框_超级工具显示区, commonToolsTree(), ui.标签_超级工具图, ui.按钮_常用工具设置});
         ui.标签_标题显示->setText(QStringLiteral("常 用 工 具"));
         banner("banner_common");
         break;
-    case 3:
+    case Panel::NetworkTools:
         showEnabled({ui.外形框_超级网络工具, ui.标签_超级工具图});
-        resetScroll(1);
+        m_scrollBars->reset(ScrollBar::NetworkTools);
         banner("banner_network");
         break;
-    case 4:
+    case Panel::ComputerTools:
         showEnabled({ui.外形框_超级电脑工具, ui.标签_超级工具图});
-        resetScroll(3);
+        m_scrollBars->reset(ScrollBar::ComputerTools);
         banner("banner_computer");
         break;
-    default:
-        return;
     }
 }
 
-SidebarWindow::ScrollParts SidebarWindow::scrollParts(int which) const
+sidebar::ScrollBarParts SidebarWindow::scrollBarParts(ScrollBar bar) const
 {
     auto &ui = *m_ui;
-    if (which == 1)
+    if (bar == ScrollBar::NetworkTools)
         return {ui.图形按钮_模拟滚动条1, ui.外形框_超级网络工具, ui.外形框_超级网络工具背景,
                 ui.外形框_超级网络工具背景2};
     return {ui.图形按钮_模拟滚动条2, ui.外形框_超级电脑工具, ui.外形框_超级网络工具背景3,
             ui.外形框_超级网络工具背景1};
-}
-
-void SidebarWindow::pressThumb(int which, int mouseY)
-{
-    AppState &st = appState();
-    st.ScrollDragging = true;
-    const ScrollParts parts = scrollParts(which);
-    st.ScrollDrag.GrabOffset = mouseY - mapToGlobal(QPoint(0, 0)).y() - parts.panel->y() - parts.thumb->y();
-    st.ActiveScrollBar = which;
-    m_scrollTimer.start(100);
-}
-
-void SidebarWindow::pressTrack(int which)
-{
-    AppState &st = appState();
-    st.ScrollDrag.GrabOffset = 5;
-    st.ActiveScrollBar = which;
-    st.ScrollDragging = true;
-    m_scrollTimer.start(100);
-}
-
-void SidebarWindow::releaseThumb()
-{
-    appState().ScrollDragging = false;
-}
-
-void SidebarWindow::releaseTrack()
-{
-    m_scrollTimer.stop();
-}
-
-void SidebarWindow::scrollTick(int mouseY)
-{
-    AppState &st = appState();
-    const ScrollParts parts = scrollParts(st.ActiveScrollBar == 1 ? 1 : 3);
-    st.ScrollDrag.ThumbOffset = sidebar::thumbOffsetFor(mouseY, mapToGlobal(QPoint(0, 0)).y(),
-                                                        parts.panel->y(), st.ScrollDrag.GrabOffset);
-    const int thumbTop = sidebar::thumbTopFor(st.ScrollDrag.ThumbOffset);
-    parts.thumb->move(parts.thumb->x(), thumbTop);
-    parts.content->move(parts.content->x(),
-                        sidebar::contentTopFor(parts.content->height(), parts.viewport->height(), thumbTop));
-    if (!st.ScrollDragging)
-        m_scrollTimer.stop();
 }
 
 void SidebarWindow::updateDragSwitch(QObject *hovered)
@@ -512,9 +356,11 @@ bool SidebarWindow::handleThumbButton(QObject *watched, QEvent *event)
     if (!mouse || mouse->button() != Qt::LeftButton)
         return false;
     if (event->type() == QEvent::MouseButtonPress)
-        pressThumb(watched == ui.图形按钮_模拟滚动条1 ? 1 : 3, mouse->globalPosition().toPoint().y());
+        m_scrollBars->pressThumb(watched == ui.图形按钮_模拟滚动条1 ? ScrollBar::NetworkTools
+                                                                    : ScrollBar::ComputerTools,
+                                 mouse->globalPosition().toPoint().y());
     else if (event->type() == QEvent::MouseButtonRelease)
-        releaseThumb();
+        m_scrollBars->releaseThumb();
     return false; // the button still draws itself pressed and released
 }
 
@@ -526,13 +372,14 @@ bool SidebarWindow::handleTrackButton(QObject *watched, QEvent *event)
     const auto *mouse = dynamic_cast<QMouseEvent *>(event);
     if (!mouse || mouse->button() != Qt::LeftButton)
         return false;
-    const int which = watched == ui.标签_背景_滚动条2 ? 1 : 3;
+    const ScrollBar bar =
+        watched == ui.标签_背景_滚动条2 ? ScrollBar::NetworkTools : ScrollBar::ComputerTools;
     if (event->type() == QEvent::MouseButtonPress) {
-        pressTrack(which);
+        m_scrollBars->pressTrack(bar);
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        releaseTrack();
+        m_scrollBars->releaseTrack();
         return true;
     }
     return false;
@@ -564,44 +411,6 @@ void SidebarWindow::moveEvent(QMoveEvent *event)
         hide();
 }
 
-void SidebarWindow::recordLayoutMargins()
-{
-    auto &ui = *m_ui;
-    auto &m = appState().LayoutMargins;
-    const int h = height();
-    m[1] = h - ui.标签_窗口缩放控制->y();
-    m[2] = h - ui.外形框_超级电脑工具->height();
-    m[3] = h - ui.外形框_超级网络工具->height();
-    m[4] = h - ui.外形框_超级网络工具背景->height();
-    m[5] = h - ui.外形框_超级网络工具背景3->height();
-    m[8] = h - ui.标签_说明显示->y();
-    m[9] = h - ui.外形框_超级工具显示区->height();
-}
-
-void SidebarWindow::applyLayoutMargins()
-{
-    auto &ui = *m_ui;
-    const auto &m = appState().LayoutMargins;
-    const int h = height();
-    const auto setTop = [](QWidget *w, int top) { w->move(w->x(), top); };
-    const auto setHeight = [](QWidget *w, int height) { w->resize(w->width(), std::max(0, height)); };
-    setTop(ui.标签_背景, h - ui.标签_背景->height() + 1);
-    setTop(ui.透明标签2, h - ui.透明标签2->height() - 2);
-    if (m[1] == 0 && m[2] == 0)
-        return; // not recorded yet
-    setTop(ui.标签_窗口缩放控制, h - m[1]);
-    setHeight(ui.外形框_超级电脑工具, h - m[2]);
-    setHeight(ui.外形框_超级网络工具, h - m[3]);
-    setHeight(ui.外形框_超级网络工具背景, h - m[4]);
-    setHeight(ui.外形框_超级网络工具背景3, h - m[5]);
-    if (m_trees) {
-        setHeight(m_trees->树型框_快速启动, h - m[6]);
-        setHeight(m_trees->树型框_常规启动, h - m[7]);
-    }
-    setTop(ui.标签_说明显示, h - m[8]);
-    setHeight(ui.外形框_超级工具显示区, h - m[9]);
-}
-
 void SidebarWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -609,7 +418,7 @@ void SidebarWindow::resizeEvent(QResizeEvent *event)
         resize(width(), sidebar::MinimumHeight);
         return;
     }
-    applyLayoutMargins();
+    sidebar::applyMargins(m_margins, *m_ui, m_trees->ifMade(), height());
     setMask(ui::roundedRegion(rect(), sidebar::CornerEllipse, sidebar::CornerEllipse));
 }
 
@@ -670,7 +479,22 @@ void SidebarWindow::ToggleSidebar()
 
 void SidebarWindow::popUpTrayMenu(const QPoint &at)
 {
-    trayMenu()->popup(at);
+    m_tray->popUp(at);
+}
+
+QMenu *SidebarWindow::trayMenu()
+{
+    return m_tray->menu();
+}
+
+QSystemTrayIcon *SidebarWindow::trayIcon() const
+{
+    return m_tray->icon();
+}
+
+void SidebarWindow::setTrayEntryAction(const QString &menuPath, std::function<void()> action)
+{
+    m_tray->setEntryAction(menuPath, std::move(action));
 }
 
 void SidebarWindow::openAboutWindow()
@@ -726,72 +550,22 @@ void SidebarWindow::watchForWindowsOverTheMini()
     connect(m_router, &ToolRouter::toolOpened, this, mayBeCovered);
 }
 
-void SidebarWindow::toggleAutostart()
+void SidebarWindow::bindOwnTrayEntries()
 {
-    QAction *entry = findMenuEntry(trayMenu(), QStringLiteral("跟随电脑启动"));
-    // The action toggled its own check mark already when it was triggered.
-    const bool on = entry->isChecked();
-    if (m_autostart)
-        (void)m_autostart->write(on ? autostartCommand() : QString()); // a failed write is not reported
-}
-
-void SidebarWindow::chooseRegistryAction(int action)
-{
-    appState().RegistryStartAction = action;
-    appState().OpenedFromTray(Tool::RegistryBackup) = true;
-    m_router->openOwned(Tool::RegistryBackup, this);
+    const std::pair<const char *, std::function<void()>> entries[] = {
+        {"显示/隐藏主界面", [this] { ToggleSidebar(); }},
+        {"系统设置>显示/隐藏小窗口", [this] { m_mini ? closeMiniWindow() : openMiniWindow(); }},
+        {"系统设置>跟随电脑启动", [this] { m_tray->applyAutostartMark(); }},
+        {"关于Orvo", [this] { openAboutWindow(); }},
+        {"退出Orvo工具箱", [] { ExitProgram(); }},
+    };
+    for (const auto &[path, action] : entries)
+        setTrayEntryAction(QString::fromUtf8(path), action);
 }
 
 void SidebarWindow::chooseMenuEntry(const QString &text)
 {
-    const auto is = [&text](const char *name) { return text == QString::fromUtf8(name); };
-    ToolRouter &r = *m_router;
-    AppState &st = appState();
-    if (is("显示/隐藏主界面"))
-        ToggleSidebar();
-    else if (is("riRe") || is("dede")) {
-        st.LoginTarget = is("riRe") ? 0 : 1;
-        st.OpenedFromTray(is("riRe") ? Tool::NetDisk : Tool::MailSender) = true;
-        r.openFromTray(Tool::Login);
-    } else if (is("全能搜索"))
-        r.openFromTray(Tool::WebSearch);
-    else if (is("天气预报"))
-        r.openFromTray(Tool::Weather);
-    else if (is("进程管理器"))
-        r.openFromTray(Tool::ProcessManager);
-    else if (is("光驱小管家"))
-        r.openFromTray(Tool::CdDrive);
-    else if (is("亲密日记薄") || is("写日记"))
-        r.openFromTray(Tool::Diary);
-    else if (is("显示日历薄") || is("看日历"))
-        r.openFromTray(Tool::Calendar, 0);
-    else if (is("闹铃设定"))
-        r.openFromTray(Tool::Calendar, 1);
-    else if (is("我的备忘录"))
-        r.openFromTray(Tool::Calendar, 2);
-    else if (is("数据库浏览器"))
-        r.openFromTray(Tool::DatabaseBrowser);
-    else if (is("注册表备份专家")) {
-        st.RegistryStartAction = 0;
-        r.openFromTray(Tool::RegistryBackup);
-    } else if (is("显示/隐藏小窗口"))
-        m_mini ? closeMiniWindow() : openMiniWindow();
-    else if (is("跟随电脑启动"))
-        toggleAutostart();
-    else if (is("快速启动设定") || is("常用工具设定")) {
-        st.ManagerMode = is("快速启动设定") ? 0 : 1;
-        r.openFromTray(Tool::LauncherManager);
-    } else if (const auto action = m_trayEntryActions.find(text); action != m_trayEntryActions.end()) {
-        if (action->second)
-            action->second();
-    } else if (is("备份注册表"))
-        chooseRegistryAction(32);
-    else if (is("恢复注册表"))
-        chooseRegistryAction(64);
-    else if (is("关于Orvo"))
-        openAboutWindow();
-    else if (is("退出Orvo工具箱"))
-        ExitProgram();
+    m_tray->choose(text);
 }
 
 } // namespace orvo

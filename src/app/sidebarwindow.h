@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/miniwindow.h"
+#include "app/sidebarlayout.h"
+#include "app/simulatedscrollbars.h"
 #include "host/toolhost.h"
 
 #include <QPixmap>
@@ -9,11 +11,9 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTreeWidget;
@@ -27,6 +27,10 @@ namespace orvo {
 
 class AutostartStore;
 class MiniWindow;
+class TrayController;
+namespace sidebar {
+class LaunchTrees;
+} // namespace sidebar
 namespace ui {
 class DragMover;
 class PictureButton;
@@ -40,19 +44,17 @@ public:
     explicit SidebarWindow(std::unique_ptr<AutostartStore> autostart, QWidget *parent = nullptr);
     ~SidebarWindow() override;
 
-    // Panel 1 quick launch, 2 common tools, 3 network tools, 4 computer tools.
-    void ShowPanel(int panel, ui::PictureButton *hotspot);
+    enum class Panel { QuickLaunch, CommonTools, NetworkTools, ComputerTools };
+    // Shows the panel, lighting the hotspot that chose it.
+    void ShowPanel(Panel panel, ui::PictureButton *hotspot);
     void ToggleSidebar();
     void minimiseToTray();
     void showFromTray();
 
-    // Simulated scroll bars; which: 1 network tools, 3 computer tools.
-    void pressThumb(int which, int mouseY);
-    void pressTrack(int which);
-    void releaseThumb();
-    void releaseTrack();
-    void scrollTick(int mouseY);
+    sidebar::SimulatedScrollBars &scrollBars() const { return *m_scrollBars; }
+    const sidebar::LayoutMargins &layoutMargins() const { return m_margins; }
 
+    // Chooses the tray menu entry with that text, as a click on it does.
     void chooseMenuEntry(const QString &text);
     void openMiniWindow();
     void closeMiniWindow();
@@ -65,12 +67,10 @@ public:
     // The tool host.
     ToolRouter &router() override { return *m_router; }
     QWidget *hostWindow() override { return this; }
-    QSystemTrayIcon *trayIcon() const override { return m_tray; }
+    QSystemTrayIcon *trayIcon() const override;
     void addReminderTickHook(std::function<void()> hook) override { m_tickHooks.push_back(std::move(hook)); }
-    void setTrayEntryAction(const QString &entry, std::function<void()> action) override
-    {
-        m_trayEntryActions[entry] = std::move(action);
-    }
+    void setTrayEntryAction(const QString &menuPath, std::function<void()> action) override;
+    void setButtonAction(const QString &controlName, std::function<void()> action) override;
     QTreeWidget *quickLaunchTree() const override;
     QTreeWidget *commonToolsTree() const override;
     void whenLaunchTreesMade(std::function<void()> work) override;
@@ -90,47 +90,37 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    struct ScrollParts;
-    ScrollParts scrollParts(int which) const;
+    sidebar::ScrollBarParts scrollBarParts(sidebar::ScrollBar bar) const;
     void runCreatedHandler();
-    void setUpTray();
     void finishStart();
     void decorateQuickLaunchButtons();
     void styleHiddenPanels();
     void setUpRouting();
     void watchForWindowsOverTheMini();
     void connectControls();
-    Ui::LaunchTrees &launchTrees() const;
-    void makeLaunchTrees();
-    void recordLayoutMargins();
-    void applyLayoutMargins();
+    void launchTreesMade(Ui::LaunchTrees &trees);
     void updateDragSwitch(QObject *hovered);
-    void toggleAutostart();
-    void chooseRegistryAction(int action);
+    void bindOwnTrayEntries();
     bool handleGripPress(QObject *watched, QEvent *event);
     bool handleThumbButton(QObject *watched, QEvent *event);
     bool handleTrackButton(QObject *watched, QEvent *event);
 
     std::unique_ptr<Ui::SidebarWindow> m_ui;
-    std::unique_ptr<Ui::LaunchTrees> m_trees; // made when first needed
-    std::vector<std::function<void()>> m_treeWork;
     int m_formHeight = 0; // the form's own height, against which margins are taken
-    std::unique_ptr<AutostartStore> m_autostart;
+    std::unique_ptr<sidebar::LaunchTrees> m_trees;
     ToolRouter *m_router = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_menu = nullptr;
+    TrayController *m_tray;
     ui::DragMover *m_mover = nullptr;
     QPointer<MiniWindow> m_mini;
     QPointer<QWidget> m_about;
-    QTimer m_scrollTimer;
+    sidebar::SimulatedScrollBars *m_scrollBars = nullptr;
+    sidebar::LayoutMargins m_margins;
     QTimer m_reminderTimer;
     std::vector<std::function<void()>> m_tickHooks;
-    std::map<QString, std::function<void()>> m_trayEntryActions;
     QPixmap m_background; // the window's picture at its current size
     bool m_gripDragging = false;
     bool m_miniMayBeCovered = true;
     bool m_startFinished = false;
-    bool m_adjustingSize = false;
 };
 
 } // namespace orvo

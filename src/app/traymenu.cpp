@@ -16,8 +16,9 @@ const Entry MenuTree[] = {
     {"取消菜单激活", {}},
     {"-", {}},
     {"网络工具", {"riRe", "dede", "全能搜索", "天气预报"}},
-    {"电脑工具", {"进程管理器", "光驱小管家", "亲密日记薄", "显示日历薄", "数据库浏览器", "注册表备份专家", "闹铃设定",
-                  "我的备忘录"}},
+    {"电脑工具",
+     {"进程管理器", "光驱小管家", "亲密日记薄", "显示日历薄", "数据库浏览器", "注册表备份专家", "闹铃设定",
+      "我的备忘录"}},
     {"系统设置", {"显示/隐藏小窗口", "跟随电脑启动", "-", "快速启动设定", "常用工具设定", "邮箱帐号设定"}},
     {"-", {}},
     {"看日历", {}},
@@ -34,7 +35,8 @@ const Entry MenuTree[] = {
     {"退出Orvo工具箱", {}},
 };
 
-void addEntry(QMenu *menu, const QString &text, const std::function<void(const QString &)> &chosen)
+void addEntry(QMenu *menu, const QString &text, const QString &path,
+              const std::function<void(const QString &)> &chosen)
 {
     if (text == QLatin1String("-")) {
         menu->addSeparator();
@@ -44,7 +46,7 @@ void addEntry(QMenu *menu, const QString &text, const std::function<void(const Q
     action->setObjectName(text);
     if (text == QStringLiteral("跟随电脑启动"))
         action->setCheckable(true);
-    QObject::connect(action, &QAction::triggered, menu, [chosen, text] { chosen(text); });
+    QObject::connect(action, &QAction::triggered, menu, [chosen, path] { chosen(path); });
 }
 
 } // namespace
@@ -63,13 +65,15 @@ QMenu *buildTrayMenu(QWidget *parent, const std::function<void(const QString &)>
     for (const Entry &entry : MenuTree) {
         const QString text = QString::fromUtf8(entry.text);
         if (entry.children.size() == 0) {
-            addEntry(menu, text, chosen);
+            addEntry(menu, text, text, chosen);
             continue;
         }
         QMenu *sub = menu->addMenu(text);
         sub->setObjectName(text);
-        for (const char *child : entry.children)
-            addEntry(sub, QString::fromUtf8(child), chosen);
+        for (const char *child : entry.children) {
+            const QString childText = QString::fromUtf8(child);
+            addEntry(sub, childText, text + QLatin1Char('>') + childText, chosen);
+        }
     }
     return menu;
 }

@@ -26,10 +26,12 @@ public:
     virtual QSystemTrayIcon *trayIcon() const = 0;
     // Extra work done on every tick of the 1000 ms reminder timer.
     virtual void addReminderTickHook(std::function<void()> hook) = 0;
-    // A tray menu entry that belongs to a tool and opens no window through the
-    // router ("邮箱帐号设定", "打开光驱", ...): the tool does the work when it is
-    // chosen. The entry is its menu text.
-    virtual void setTrayEntryAction(const QString &entry, std::function<void()> action) = 0;
+    // What a tray menu entry does when it is chosen. The entry is named by its
+    // menu path: its text, after its submenu's text and '>' when it sits in
+    // one ("系统设置>邮箱帐号设定", "打开光驱").
+    virtual void setTrayEntryAction(const QString &menuPath, std::function<void()> action) = 0;
+    // What a button of the sidebar, named by its control name, does when clicked.
+    virtual void setButtonAction(const QString &controlName, std::function<void()> action) = 0;
 
     // The launch trees sit on panels hidden at start; the host makes them
     // when they are first needed, which asking for one does.
@@ -39,15 +41,6 @@ public:
     // as the host has made them, at once if it already has.
     virtual void whenLaunchTreesMade(std::function<void()> work) = 0;
     virtual QAbstractButton *runProgramButton() const = 0;
-
-    // Whether the tool's window was opened from the tray menu.
-    static bool OpenedFromTray(Tool tool);
-    // The mini window's wait picture: on while long work runs.
-    static void setBusy(bool on);
-
-    // Fills the two launch trees while the host is being created; set by the
-    // launcher before the host exists.
-    static std::function<void(ToolHost &)> &launchTreeFiller();
 };
 
 // A tool installs itself into a host: defines its router entry, hooks, trees.

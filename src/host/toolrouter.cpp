@@ -9,7 +9,7 @@ ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(
 {
     for (int i = 0; i < ToolCount; ++i) {
         const Tool tool = static_cast<Tool>(i);
-        m_entries[index(tool)].make = [tool](QWidget *owner) {
+        m_entries[index(tool)].make = [tool](QWidget *owner, ToolMode) {
             return makePlaceholderWindow(toolCaption(tool), owner);
         };
     }
@@ -22,33 +22,33 @@ void ToolRouter::define(Tool tool, ToolEntry entry)
     m_entries[index(tool)] = std::move(entry);
 }
 
-QWidget *ToolRouter::openFromSidebar(Tool tool, int mode)
+QWidget *ToolRouter::openFromSidebar(Tool tool, ToolMode mode)
 {
     if (m_hooks.hideSidebar)
         m_hooks.hideSidebar();
     return open(tool, nullptr, mode);
 }
 
-QWidget *ToolRouter::openFromTray(Tool tool, int mode)
+QWidget *ToolRouter::openFromTray(Tool tool, ToolMode mode)
 {
-    appState().OpenedFromTray(tool) = true;
+    setOpenedFromTray(tool, true);
     QWidget *w = openFromSidebar(tool, mode);
     if (m_hooks.hideSidebar)
         m_hooks.hideSidebar();
     return w;
 }
 
-QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner)
+QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner, ToolMode mode)
 {
-    return open(tool, owner, 0);
+    return open(tool, owner, mode);
 }
 
-QWidget *ToolRouter::open(Tool tool, QWidget *owner, int mode)
+QWidget *ToolRouter::open(Tool tool, QWidget *owner, ToolMode mode)
 {
     const ToolEntry &s = entry(tool);
     QWidget *w = window(tool);
     if (!w || !s.single) {
-        w = s.make(owner);
+        w = s.make(owner, mode);
         if (!w)
             return nullptr;
         if (owner && w->parentWidget() != owner)
@@ -69,46 +69,14 @@ void ToolRouter::closed(Tool tool)
     const ToolEntry &s = entry(tool);
     if (s.closeRuleApplies && !s.closeRuleApplies())
         return;
-    bool &fromTray = appState().OpenedFromTray(tool);
-    if (fromTray) {
-        fromTray = false;
+    if (openedFromTray(tool)) {
+        setOpenedFromTray(tool, false);
         return;
     }
     if (m_hooks.showSidebar)
         m_hooks.showSidebar();
     if (s.afterShowingSidebar)
         s.afterShowingSidebar();
-}
-
-QString toolCaption(Tool tool)
-{
-    switch (tool) {
-    case Tool::LauncherManager:
-        return QStringLiteral("快速启动项目设置");
-    case Tool::Calendar:
-        return QStringLiteral("日历薄");
-    case Tool::Login:
-        return QStringLiteral("邮箱登录");
-    case Tool::MailSender:
-        return QStringLiteral("邮件群发");
-    case Tool::NetDisk:
-        return QStringLiteral("网络硬盘");
-    case Tool::WebSearch:
-        return QStringLiteral("全能搜索");
-    case Tool::Weather:
-        return QStringLiteral("天气预报");
-    case Tool::Diary:
-        return QStringLiteral("亲密日记薄");
-    case Tool::ProcessManager:
-        return QStringLiteral("进程管理器");
-    case Tool::CdDrive:
-        return QStringLiteral("光驱小管家");
-    case Tool::DatabaseBrowser:
-        return QStringLiteral("数据库浏览器");
-    case Tool::RegistryBackup:
-        return QStringLiteral("注册表备份专家");
-    }
-    return {};
 }
 
 QWidget *makePlaceholderWindow(const QString &caption, QWidget *owner)

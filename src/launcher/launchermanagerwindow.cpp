@@ -41,8 +41,8 @@ QString managerStyleSheet()
 
 } // namespace
 
-LauncherManagerWindow::LauncherManagerWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::LauncherManagerWindow>())
+LauncherManagerWindow::LauncherManagerWindow(int mode, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::LauncherManagerWindow>()), m_mode(mode)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -61,7 +61,6 @@ LauncherManagerWindow::~LauncherManagerWindow() = default;
 
 void LauncherManagerWindow::runCreatedHandler()
 {
-    m_mode = appState().ManagerMode;
     LoadCatalogTree(m_ui->树型框_表显示, false, quickLaunchFile());
     LoadCatalogTree(m_ui->树型框_常规启动, true, CommonToolsCatalogFile());
     m_ui->外形框_常用工具管理->setVisible(m_mode == 1);

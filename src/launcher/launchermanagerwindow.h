@@ -15,13 +15,13 @@ namespace orvo::launcher {
 class PictureCanvas;
 
 // Edits the two launch catalogues: in mode 0 the quick-launch categories and
-// their items, in mode 1 the common tools. The mode is ManagerMode when the
-// window is made. Nothing is ever reported: an action works or changes
+// their items, in mode 1 the common tools, chosen when the window is made.
+// Nothing is ever reported: an action works or changes
 // nothing.
 class LauncherManagerWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LauncherManagerWindow(QWidget *parent = nullptr);
+    explicit LauncherManagerWindow(int mode = 0, QWidget *parent = nullptr);
     ~LauncherManagerWindow() override;
 
     int mode() const { return m_mode; }

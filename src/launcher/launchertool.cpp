@@ -1,6 +1,7 @@
 #include "launcher/launchertool.h"
 
 #include "core/appstate.h"
+#include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "launcher/catalog.h"
 #include "launcher/itempicture.h"
@@ -39,8 +40,8 @@ void connectTrees(ToolHost &host)
                      [common] { RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
 }
 
-} // namespace
-
+// Fills both sidebar trees with items: the common-tools category open, every
+// quick-launch category expanded when expandQuickLaunch.
 void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
 {
     LoadCatalogTree(host.quickLaunchTree(), true, appState().QuickLaunchCatalogPath);
@@ -50,28 +51,30 @@ void FillSidebarTrees(ToolHost &host, bool expandQuickLaunch)
         ExpandAllCategories(host.quickLaunchTree());
 }
 
-void installLauncherTrees()
-{
-    ToolHost::launchTreeFiller() = [](ToolHost &host) {
-        prepareTrees(host);
-        // The sidebar expands the quick-launch categories itself later in its start-up.
-        FillSidebarTrees(host, false);
-    };
-}
+} // namespace
 
 void installLauncherTool(ToolHost &host)
 {
     ToolRouter::ToolEntry entry;
-    entry.make = [](QWidget *owner) -> QWidget * { return new LauncherManagerWindow(owner); };
+    entry.make = [](QWidget *owner, ToolMode mode) -> QWidget * {
+        return new LauncherManagerWindow(mode.value(), owner);
+    };
     QPointer<QWidget> alive = host.hostWindow();
     entry.afterShowingSidebar = [alive, hostPointer = &host] {
         if (alive)
             FillSidebarTrees(*hostPointer, true);
     };
     host.router().define(Tool::LauncherManager, std::move(entry));
+    bindEntryPoints(host, Tool::LauncherManager,
+                    {{"按钮_项目设置", Opening::FromSidebar, ManagerMode::QuickLaunch},
+                     {"按钮_常用工具设置", Opening::FromSidebar, ManagerMode::CommonTools},
+                     {"系统设置>快速启动设定", Opening::FromTray, ManagerMode::QuickLaunch},
+                     {"系统设置>常用工具设定", Opening::FromTray, ManagerMode::CommonTools}});
     host.whenLaunchTreesMade([hostPointer = &host] {
         prepareTrees(*hostPointer);
         connectTrees(*hostPointer);
+        // The sidebar expands the quick-launch categories itself later in its start-up.
+        FillSidebarTrees(*hostPointer, false);
     });
 }
 

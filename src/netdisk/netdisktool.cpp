@@ -1,6 +1,6 @@
 #include "netdisk/netdisktool.h"
 
-#include "core/appstate.h"
+#include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "mail/mailaccount.h"
 #include "netdisk/mailaccountwindow.h"
@@ -25,9 +25,9 @@ void defineLogin(ToolRouter &router)
 {
     ToolRouter::ToolEntry login;
     login.single = true;
-    login.make = [&router](QWidget *owner) -> QWidget * {
+    login.make = [&router](QWidget *owner, ToolMode mode) -> QWidget * {
         auto *window = new NetDiskLoginWindow(
-            appState().LoginTarget,
+            mode.value(),
             [&router](int target) {
                 // An open disk window turns to the mailbox just logged in to
                 // only by reading it afresh; its jobs never follow the
@@ -41,13 +41,13 @@ void defineLogin(ToolRouter &router)
         startWhenShown(window);
         return window;
     };
-    login.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    login.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     // The log-in hands over to the disk or the mailer; it brings the sidebar
     // back only when it was abandoned.
     login.closeRuleApplies = [&router] {
         if (!router.isOpen(Tool::NetDisk) && !router.isOpen(Tool::MailSender))
             return true;
-        appState().OpenedFromTray(Tool::Login) = false;
+        router.setOpenedFromTray(Tool::Login, false);
         return false;
     };
     router.define(Tool::Login, std::move(login));
@@ -57,17 +57,13 @@ void defineNetDisk(ToolRouter &router)
 {
     ToolRouter::ToolEntry disk;
     disk.single = true;
-    disk.make = [&router](QWidget *owner) -> QWidget * {
+    disk.make = [&router](QWidget *owner, ToolMode) -> QWidget * {
         auto *window = new NetDiskWindow(
-            [&router] {
-                appState().LoginTarget = 0;
-                router.openOwned(Tool::Login, nullptr);
-            },
-            owner);
+            [&router] { router.openOwned(Tool::Login, nullptr, LoginTarget::NetDisk); }, owner);
         startWhenShown(window);
         return window;
     };
-    disk.switchMode = [](QWidget *window, int) { ui::BringToFront(window); };
+    disk.switchMode = [](QWidget *window, ToolMode) { ui::BringToFront(window); };
     // Changing the account hands over to the log-in window: the sidebar stays.
     disk.closeRuleApplies = [&router] { return !router.isOpen(Tool::Login); };
     router.define(Tool::NetDisk, std::move(disk));
@@ -93,6 +89,25 @@ void openAccountSettings()
     startWhenShown(window);
 }
 
+// The log-in window opens for the disk or for the mail sender. From the tray,
+// the window it hands over to keeps the sidebar hidden too.
+void bindLogIns(ToolHost &host)
+{
+    const std::pair<const char *, Tool> targets[] = {{"riRe", Tool::NetDisk}, {"dede", Tool::MailSender}};
+    for (auto [name, target] : targets) {
+        const ToolMode mode = target == Tool::MailSender ? LoginTarget::MailSender : LoginTarget::NetDisk;
+        const QString button = QStringLiteral("图形按钮_") + QString::fromUtf8(name);
+        host.setButtonAction(button, [&host, mode] {
+            openFrom(host, Tool::Login, {nullptr, Opening::FromSidebar, mode});
+        });
+        const QString entry = QStringLiteral("网络工具>") + QString::fromUtf8(name);
+        host.setTrayEntryAction(entry, [&host, mode, target = target] {
+            host.router().setOpenedFromTray(target, true);
+            openFrom(host, Tool::Login, {nullptr, Opening::FromTray, mode});
+        });
+    }
+}
+
 } // namespace
 
 void installNetDiskTool(ToolHost &host)
@@ -100,7 +115,8 @@ void installNetDiskTool(ToolHost &host)
     ToolRouter &router = host.router();
     defineLogin(router);
     defineNetDisk(router);
-    host.setTrayEntryAction(QStringLiteral("邮箱帐号设定"), openAccountSettings);
+    host.setTrayEntryAction(QStringLiteral("系统设置>邮箱帐号设定"), openAccountSettings);
+    bindLogIns(host);
 }
 
 } // namespace orvo::netdisk

@@ -1,6 +1,5 @@
 #include "systools/registrybackupwindow.h"
 
-#include "core/appstate.h"
 #include "core/clock.h"
 #include "ui/bringtofront.h"
 #include "ui/busyindicator.h"
@@ -31,10 +30,10 @@ QString utf8(const char *text)
 } // namespace
 
 RegistryBackupWindow::RegistryBackupWindow(std::shared_ptr<SettingsDatabase> database,
-                                           QPointer<QTimer> reminderTimer, QWidget *parent)
+                                           QPointer<QTimer> reminderTimer, int startAction, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::RegistryBackupWindow>()),
       m_database(database ? std::move(database) : std::make_shared<DconfDatabase>()),
-      m_reminderTimer(std::move(reminderTimer)), m_startAction(appState().RegistryStartAction)
+      m_reminderTimer(std::move(reminderTimer)), m_startAction(startAction)
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -71,7 +70,6 @@ void RegistryBackupWindow::startActionChosen(int action)
 
 RegistryBackupWindow::~RegistryBackupWindow()
 {
-    appState().RegistryStartAction = 0;
     ui::BusyIndicator(0);
     setReminderPeriod(ReminderPeriodMs);
 }

@@ -19,14 +19,14 @@ class DragMover;
 namespace orvo::systools {
 
 // Backs the desktop's settings up into a ".rbak" archive and restores them.
-// Opened with RegistryStartAction 32 or 64 it stays off screen, runs the
+// Opened with the start action 32 (backup) or 64 (restore) it stays off screen, runs the
 // backup or the restore at once and closes itself 100 ms after the job's
 // last message. While a dialog is open the host's reminder timer is stopped.
 class RegistryBackupWindow : public QWidget {
     Q_OBJECT
 public:
     RegistryBackupWindow(std::shared_ptr<SettingsDatabase> database, QPointer<QTimer> reminderTimer,
-                         QWidget *parent = nullptr);
+                         int startAction = 0, QWidget *parent = nullptr);
     ~RegistryBackupWindow() override;
 
     bool isJobRunning() const { return m_jobRunning; }

@@ -1,4 +1,5 @@
 #include "app/aboutwindow.h"
+#include "app/tools.h"
 #include "app/traymenu.h"
 #include "core/gbk.h"
 #include "shellfixture.h"
@@ -55,6 +56,27 @@ const Route Routes[] = {
     {"按钮_常用工具设置", false, Tool::LauncherManager, true, true},
 };
 
+// The sidebar with every tool installed as the program does, each tool's
+// window replaced by a placeholder with its caption.
+class Routing : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installTools = [](SidebarWindow &s) {
+            orvo::installTools(s);
+            for (int t = 0; t < ToolCount; ++t) {
+                const Tool tool = static_cast<Tool>(t);
+                ToolRouter::ToolEntry entry = s.router().entry(tool);
+                entry.make = [tool](QWidget *owner, ToolMode) {
+                    return makePlaceholderWindow(toolCaption(tool), owner);
+                };
+                s.router().define(tool, entry);
+            }
+        };
+    }
+};
+
 void showPanelOf(SidebarWindow &s, QWidget *button)
 {
     const std::pair<const char *, const char *> panels[] = {{"外形框_超级网络工具", "热点按钮_2"},
@@ -70,7 +92,7 @@ void showPanelOf(SidebarWindow &s, QWidget *button)
 
 } // namespace
 
-TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
+TEST_F(Routing, EveryEntryAndButtonRoutesToItsWindowAndBack)
 {
     SidebarWindow &s = start();
     for (const Route &r : Routes) {
@@ -103,25 +125,39 @@ TEST_F(ShellTest, EveryEntryAndButtonRoutesToItsWindowAndBack)
             EXPECT_TRUE(s.isVisible());
         else
             EXPECT_EQ(s.isHidden(), hiddenBefore);
-        EXPECT_FALSE(appState().OpenedFromTray(r.tool));
+        EXPECT_FALSE(s.router().openedFromTray(r.tool));
     }
 }
 
-TEST_F(ShellTest, FlagsSetBeforeOpening)
+TEST_F(Routing, StartModesTravelWithTheOpening)
 {
     SidebarWindow &s = start();
+    // The start modes travel with the opening: the placeholders record them.
+    int loginTarget = 0, registryAction = 0, managerMode = 0;
+    const auto recordMode = [&s](Tool tool, int &into) {
+        ToolRouter::ToolEntry entry;
+        entry.make = [tool, &into](QWidget *owner, ToolMode mode) {
+            into = mode.value();
+            return makePlaceholderWindow(toolCaption(tool), owner);
+        };
+        s.router().define(tool, entry);
+    };
+    recordMode(Tool::Login, loginTarget);
+    recordMode(Tool::RegistryBackup, registryAction);
+    recordMode(Tool::LauncherManager, managerMode);
     struct Case {
         const char *trigger;
         int loginTarget, registryAction, managerMode;
     };
-    const Case cases[] = {{"dede", 1, 0, 0},           {"riRe", 0, 0, 0},          {"备份注册表", 0, 32, 0},
-                          {"恢复注册表", 0, 64, 0},     {"注册表备份专家", 0, 0, 0}, {"常用工具设定", 0, 0, 1},
+    const Case cases[] = {{"dede", 1, 0, 0},        {"riRe", 0, 0, 0},           {"备份注册表", 0, 32, 0},
+                          {"恢复注册表", 0, 64, 0}, {"注册表备份专家", 0, 0, 0}, {"常用工具设定", 0, 0, 1},
                           {"快速启动设定", 0, 0, 0}};
     for (const Case &c : cases) {
+        loginTarget = registryAction = managerMode = 0;
         findMenuEntry(s.trayMenu(), QString::fromUtf8(c.trigger))->trigger();
-        EXPECT_EQ(appState().LoginTarget, c.loginTarget) << c.trigger;
-        EXPECT_EQ(appState().RegistryStartAction, c.registryAction) << c.trigger;
-        EXPECT_EQ(appState().ManagerMode, c.managerMode) << c.trigger;
+        EXPECT_EQ(loginTarget, c.loginTarget) << c.trigger;
+        EXPECT_EQ(registryAction, c.registryAction) << c.trigger;
+        EXPECT_EQ(managerMode, c.managerMode) << c.trigger;
         for (int t = 0; t < ToolCount; ++t)
             if (QWidget *w = s.router().window(static_cast<Tool>(t)))
                 w->close();
@@ -129,7 +165,7 @@ TEST_F(ShellTest, FlagsSetBeforeOpening)
     }
 }
 
-TEST_F(ShellTest, CalendarOpensOnlyOnce)
+TEST_F(Routing, CalendarOpensOnlyOnce)
 {
     SidebarWindow &s = start();
     findMenuEntry(s.trayMenu(), QStringLiteral("显示日历薄"))->trigger();
@@ -144,15 +180,16 @@ TEST_F(ShellTest, CalendarOpensOnlyOnce)
     first->close();
 }
 
-TEST_F(ShellTest, MenuHasEveryEntryInOrder)
+TEST_F(Routing, MenuHasEveryEntryInOrder)
 {
     SidebarWindow &s = start();
     QStringList top;
     for (QAction *a : s.trayMenu()->actions())
         top << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(top.join(u'|'), QStringLiteral("显示/隐藏主界面|取消菜单激活|-|网络工具|电脑工具|系统设置|-|看日历|写日记|-|"
-                                             "打开光驱|关闭光驱|浏览光盘内容|-|备份注册表|恢复注册表|-|关于Orvo|"
-                                             "退出Orvo工具箱"));
+    EXPECT_EQ(top.join(u'|'),
+              QStringLiteral("显示/隐藏主界面|取消菜单激活|-|网络工具|电脑工具|系统设置|-|看日历|写日记|-|"
+                             "打开光驱|关闭光驱|浏览光盘内容|-|备份注册表|恢复注册表|-|关于Orvo|"
+                             "退出Orvo工具箱"));
     QStringList settings;
     for (QAction *a : s.trayMenu()->findChild<QMenu *>(QStringLiteral("系统设置"))->actions())
         settings << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -162,7 +199,7 @@ TEST_F(ShellTest, MenuHasEveryEntryInOrder)
     EXPECT_EQ(exitCalls, 1);
 }
 
-TEST_F(ShellTest, AutostartEntryFollowsTheMenuCheckMark)
+TEST_F(Routing, AutostartEntryFollowsTheMenuCheckMark)
 {
     autostartValue = autostartCommand();
     SidebarWindow &s = start();
@@ -176,14 +213,14 @@ TEST_F(ShellTest, AutostartEntryFollowsTheMenuCheckMark)
     EXPECT_EQ(autostartValue, autostartCommand());
 }
 
-TEST_F(ShellTest, AutostartForAnotherPathHasNoCheckMark)
+TEST_F(Routing, AutostartForAnotherPathHasNoCheckMark)
 {
     autostartValue = QStringLiteral("/elsewhere/orvo");
     SidebarWindow &s = start();
     EXPECT_FALSE(findMenuEntry(s.trayMenu(), QStringLiteral("跟随电脑启动"))->isChecked());
 }
 
-TEST_F(ShellTest, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
+TEST_F(Routing, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
 {
     SidebarWindow &s = start();
     child<ui::PictureButton>("热点按钮_5")->click();
@@ -194,7 +231,8 @@ TEST_F(ShellTest, AboutWindowKeepsTheMiniWindowBelowWhileOpen)
     EXPECT_EQ(about->windowTitle(), QStringLiteral("关于Orvo"));
     EXPECT_TRUE(about->isModal());
     EXPECT_FALSE(appState().KeepMiniOnTop);
-    EXPECT_EQ(about->findChild<QWidget *>(QStringLiteral("图形按钮_关闭窗口"))->geometry(), QRect(549, 11, 21, 21));
+    EXPECT_EQ(about->findChild<QWidget *>(QStringLiteral("图形按钮_关闭窗口"))->geometry(),
+              QRect(549, 11, 21, 21));
     about->findChild<QAbstractButton *>(QStringLiteral("图形按钮_关闭窗口"))->click();
     settle();
     EXPECT_EQ(s.aboutWindow(), nullptr);

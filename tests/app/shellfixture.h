@@ -44,6 +44,8 @@ protected:
     SidebarWindow &start()
     {
         sidebar = std::make_unique<SidebarWindow>(std::make_unique<FakeAutostart>(&autostartValue));
+        if (installTools)
+            installTools(*sidebar);
         sidebar->show();
         // The sidebar finishes its start (tray icon, mini window, trees) once
         // it has been painted.
@@ -72,6 +74,8 @@ protected:
     QString autostartValue;
     int exitCalls = 0;
     std::unique_ptr<SidebarWindow> sidebar;
+    // Installs tools into the sidebar before it is first shown, as the program does.
+    std::function<void(SidebarWindow &)> installTools;
 };
 
 } // namespace orvo::test

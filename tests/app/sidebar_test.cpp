@@ -19,16 +19,26 @@ struct Placed {
 };
 // Controls whose place and size do not follow the window's height.
 const Placed FixedControls[] = {
-    {"标签_标题显示", {20, 35, 183, 31}},       {"标签_超级工具图", {33, 18, 161, 111}},
-    {"图形按钮_最小化", {154, 5, 20, 23}},      {"图形按钮_关闭窗口", {176, 3, 24, 23}},
-    {"热点按钮_1", {0, 66, 26, 25}},           {"热点按钮_2", {0, 102, 26, 25}},
-    {"热点按钮_3", {0, 137, 26, 25}},          {"热点按钮_4", {0, 171, 26, 25}},
-    {"热点按钮_5", {0, 207, 26, 25}},          {"按钮_常用工具设置", {28, 129, 173, 38}},
-    {"图形按钮_模拟滚动条1", {148, 114, 19, 25}}, {"标签_背景_滚动条2", {146, 92, 23, 144}},
-    {"图形按钮_模拟滚动条2", {148, 114, 19, 25}}, {"标签_背景_滚动条1", {146, 92, 23, 144}},
-    {"外形框_超级网络工具背景2", {1, 0, 151, 428}}, {"图形按钮_riRe", {3, 11, 145, 91}},
-    {"图形按钮_天气预报", {3, 322, 145, 91}},     {"图形按钮_备忘录", {0, 11, 146, 91}},
-    {"图形按钮_亲密日记薄", {1, 214, 144, 91}},   {"图形按钮_数据库浏览器", {0, 728, 146, 91}},
+    {"标签_标题显示", {20, 35, 183, 31}},
+    {"标签_超级工具图", {33, 18, 161, 111}},
+    {"图形按钮_最小化", {154, 5, 20, 23}},
+    {"图形按钮_关闭窗口", {176, 3, 24, 23}},
+    {"热点按钮_1", {0, 66, 26, 25}},
+    {"热点按钮_2", {0, 102, 26, 25}},
+    {"热点按钮_3", {0, 137, 26, 25}},
+    {"热点按钮_4", {0, 171, 26, 25}},
+    {"热点按钮_5", {0, 207, 26, 25}},
+    {"按钮_常用工具设置", {28, 129, 173, 38}},
+    {"图形按钮_模拟滚动条1", {148, 114, 19, 25}},
+    {"标签_背景_滚动条2", {146, 92, 23, 144}},
+    {"图形按钮_模拟滚动条2", {148, 114, 19, 25}},
+    {"标签_背景_滚动条1", {146, 92, 23, 144}},
+    {"外形框_超级网络工具背景2", {1, 0, 151, 428}},
+    {"图形按钮_riRe", {3, 11, 145, 91}},
+    {"图形按钮_天气预报", {3, 322, 145, 91}},
+    {"图形按钮_备忘录", {0, 11, 146, 91}},
+    {"图形按钮_亲密日记薄", {1, 214, 144, 91}},
+    {"图形按钮_数据库浏览器", {0, 728, 146, 91}},
 };
 } // namespace
 
@@ -51,15 +61,15 @@ TEST_F(ShellTest, FormHasEveryControlAtItsPlaceBeforeTheDock)
 {
     // The margin table is taken from the form's own 560 pixel height.
     start();
-    const auto &m = appState().LayoutMargins;
-    EXPECT_EQ(m[1], 560 - 531);
-    EXPECT_EQ(m[2], 560 - 475);
-    EXPECT_EQ(m[4], 560 - 397);
-    EXPECT_EQ(m[5], 560 - 395);
-    EXPECT_EQ(m[6], 560 - 442);
-    EXPECT_EQ(m[7], 560 - 356);
-    EXPECT_EQ(m[8], 560 - 526);
-    EXPECT_EQ(m[9], 560 - 451);
+    const sidebar::LayoutMargins &m = sidebar->layoutMargins();
+    EXPECT_EQ(m.gripTop, 560 - 531);
+    EXPECT_EQ(m.computerPanel, 560 - 475);
+    EXPECT_EQ(m.networkViewport, 560 - 397);
+    EXPECT_EQ(m.computerViewport, 560 - 395);
+    EXPECT_EQ(m.quickLaunchTree, 560 - 442);
+    EXPECT_EQ(m.commonToolsTree, 560 - 356);
+    EXPECT_EQ(m.hintTop, 560 - 526);
+    EXPECT_EQ(m.commonToolsArea, 560 - 451);
 }
 
 TEST_F(ShellTest, HotspotsSwitchPanels)
@@ -70,13 +80,18 @@ TEST_F(ShellTest, HotspotsSwitchPanels)
         const char *title;
     };
     const Case cases[] = {
-        {"热点按钮_1", {"按钮_运行程序", "按钮_项目设置", "按钮_全部展开", "按钮_全部收拢", "树型框_快速启动"}, ""},
-        {"热点按钮_4", {"外形框_超级工具显示区", "树型框_常规启动", "标签_超级工具图", "按钮_常用工具设置"}, "常 用 工 具"},
+        {"热点按钮_1",
+         {"按钮_运行程序", "按钮_项目设置", "按钮_全部展开", "按钮_全部收拢", "树型框_快速启动"},
+         ""},
+        {"热点按钮_4",
+         {"外形框_超级工具显示区", "树型框_常规启动", "标签_超级工具图", "按钮_常用工具设置"},
+         "常 用 工 具"},
         {"热点按钮_2", {"外形框_超级网络工具", "标签_超级工具图"}, ""},
         {"热点按钮_3", {"外形框_超级电脑工具", "标签_超级工具图"}, ""},
     };
-    const char *panelControls[] = {"按钮_运行程序", "按钮_项目设置", "按钮_全部展开", "按钮_全部收拢", "树型框_快速启动",
-                                   "外形框_超级工具显示区", "标签_超级工具图", "外形框_超级网络工具", "外形框_超级电脑工具",
+    const char *panelControls[] = {"按钮_运行程序",   "按钮_项目设置",       "按钮_全部展开",
+                                   "按钮_全部收拢",   "树型框_快速启动",     "外形框_超级工具显示区",
+                                   "标签_超级工具图", "外形框_超级网络工具", "外形框_超级电脑工具",
                                    "树型框_常规启动", "按钮_常用工具设置"};
     start();
     for (const Case &c : cases) {
@@ -93,7 +108,8 @@ TEST_F(ShellTest, HotspotsSwitchPanels)
         for (const char *other : {"热点按钮_1", "热点按钮_2", "热点按钮_3", "热点按钮_4", "热点按钮_5"}) {
             auto *b = child<ui::PictureButton>(other);
             const QIcon expectedPicture = b == hotspot ? b->hotPicture() : b->disabledPicture();
-            EXPECT_EQ(b->normalPicture().cacheKey(), expectedPicture.cacheKey()) << c.hotspot << " / " << other;
+            EXPECT_EQ(b->normalPicture().cacheKey(), expectedPicture.cacheKey())
+                << c.hotspot << " / " << other;
         }
     }
 }
@@ -127,25 +143,27 @@ TEST_F(ShellTest, ScrollBarDragMovesThumbAndContent)
     const int windowTop = s.mapToGlobal(QPoint(0, 0)).y();
     const int panelTop = child("外形框_超级电脑工具")->y();
 
-    s.pressThumb(3, windowTop + panelTop + 114 + 10); // grab 10 pixels below the thumb's top
-    EXPECT_EQ(appState().ScrollDrag.GrabOffset, 10);
+    sidebar::SimulatedScrollBars &bars = s.scrollBars();
+    bars.pressThumb(sidebar::ScrollBar::ComputerTools,
+                    windowTop + panelTop + 114 + 10); // grab 10 pixels below the thumb's top
+    EXPECT_EQ(bars.grabOffset(), 10);
     struct Step {
         int mouseY, thumbTop, contentTop;
     };
     const Step steps[] = {{-100, 114, 0}, {36, 150, -209}, {75, 189, -437}, {400, 189, -437}};
     for (const Step &step : steps) {
-        s.scrollTick(windowTop + panelTop + 114 + 10 + step.mouseY);
+        bars.tick(windowTop + panelTop + 114 + 10 + step.mouseY);
         EXPECT_EQ(thumb->y(), step.thumbTop) << "mouse " << step.mouseY;
         EXPECT_EQ(content->y(), step.contentTop) << "mouse " << step.mouseY;
     }
     // Releasing the thumb lets one more tick move, then the timer stops.
-    s.releaseThumb();
-    s.scrollTick(windowTop + panelTop + 114 + 10);
+    bars.releaseThumb();
+    bars.tick(windowTop + panelTop + 114 + 10);
     EXPECT_EQ(thumb->y(), 114);
     EXPECT_FALSE(s.findChild<QTimer *>(QStringLiteral("时钟_模拟滚动条控制"))->isActive());
 
     // Re-selecting the panel resets its scroll position.
-    s.scrollTick(windowTop + panelTop + 114 + 10 + 40);
+    bars.tick(windowTop + panelTop + 114 + 10 + 40);
     child<ui::PictureButton>("热点按钮_3")->click();
     EXPECT_EQ(thumb->y(), 114);
     EXPECT_EQ(content->y(), 0);
@@ -156,16 +174,17 @@ TEST_F(ShellTest, TrackPressDrivesItsOwnBarAfterTheOtherWasDragged)
     SidebarWindow &s = start();
     s.resize(223, 560);
     child<ui::PictureButton>("热点按钮_2")->click();
-    s.pressThumb(3, 0);
-    s.releaseThumb();
-    s.pressTrack(1); // the network-tools track
-    EXPECT_EQ(appState().ActiveScrollBar, 1);
-    EXPECT_EQ(appState().ScrollDrag.GrabOffset, 5);
+    sidebar::SimulatedScrollBars &bars = s.scrollBars();
+    bars.pressThumb(sidebar::ScrollBar::ComputerTools, 0);
+    bars.releaseThumb();
+    bars.pressTrack(sidebar::ScrollBar::NetworkTools);
+    EXPECT_EQ(bars.active(), sidebar::ScrollBar::NetworkTools);
+    EXPECT_EQ(bars.grabOffset(), 5);
     const int windowTop = s.mapToGlobal(QPoint(0, 0)).y();
-    s.scrollTick(windowTop + child("外形框_超级网络工具")->y() + 114 + 5 + 30);
+    bars.tick(windowTop + child("外形框_超级网络工具")->y() + 114 + 5 + 30);
     EXPECT_EQ(child("图形按钮_模拟滚动条1")->y(), 144);
     EXPECT_EQ(child("图形按钮_模拟滚动条2")->y(), 114);
-    s.releaseTrack();
+    bars.releaseTrack();
 }
 
 TEST_F(ShellTest, ResizingKeepsMinimumHeightMarginsAndRoundedOutline)
@@ -199,8 +218,11 @@ TEST_F(ShellTest, DroppingNearAnEdgeSnapsToIt)
     struct Case {
         QPoint dropped, expected;
     };
-    const Case cases[] = {{{10, 200}, {0, 200}},  {{8, 200}, {8, 200}},   {{15, 200}, {15, 200}},
-                          {{200, 12}, {200, 0}},  {{12, 12}, {0, 0}}, // corner: two steps
+    const Case cases[] = {{{10, 200}, {0, 200}},
+                          {{8, 200}, {8, 200}},
+                          {{15, 200}, {15, 200}},
+                          {{200, 12}, {200, 0}},
+                          {{12, 12}, {0, 0}}, // corner: two steps
                           {{screenWidth - 223 - 12, 200}, {screenWidth - 223, 200}}};
     for (const Case &c : cases) {
         s.move(c.dropped);
@@ -243,8 +265,9 @@ TEST_F(ShellTest, DraggingByTheBackgroundIsSwitchedOffOverScrollBarsAndGrips)
         const char *control;
         bool dragging;
     };
-    const Case cases[] = {{"图形按钮_模拟滚动条1", false}, {"标签_背景", true},        {"标签_背景_滚动条2", false},
-                          {"标签_超级工具图", true},      {"标签_窗口缩放控制", false}, {"透明标签2", false},
+    const Case cases[] = {{"图形按钮_模拟滚动条1", false}, {"标签_背景", true},
+                          {"标签_背景_滚动条2", false},    {"标签_超级工具图", true},
+                          {"标签_窗口缩放控制", false},    {"透明标签2", false},
                           {"图形按钮_模拟滚动条2", false}};
     for (const Case &c : cases) {
         QEvent enter(QEvent::Enter);

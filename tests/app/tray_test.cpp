@@ -109,14 +109,14 @@ TEST_F(ShellTest, ScrollThumbFollowsThePointerOffTheThumbUntilTheButtonComesUp)
     const QPoint grab = thumb->mapToGlobal(thumb->rect().center());
 
     xdotool(moveTo(grab) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
-    ASSERT_TRUE(waitFor([] { return appState().ScrollDragging; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return s.scrollBars().dragging(); }, 5000));
     // Down and well to the side: the pointer leaves the 19-pixel thumb.
     xdotool(moveTo(grab + QPoint(60, 40)));
     EXPECT_TRUE(waitFor([&] { return thumb->y() == top + 40; }, 5000)) << "thumb at " << thumb->y();
-    EXPECT_TRUE(appState().ScrollDragging) << "slipping off the thumb ended the drag";
+    EXPECT_TRUE(s.scrollBars().dragging()) << "slipping off the thumb ended the drag";
 
     xdotool(moveTo(grab + QPoint(60, 20)) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_TRUE(waitFor([] { return !appState().ScrollDragging; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !s.scrollBars().dragging(); }, 5000));
     auto *timer = s.findChild<QTimer *>(QStringLiteral("时钟_模拟滚动条控制"));
     EXPECT_TRUE(waitFor([&] { return !timer->isActive(); }, 5000));
     const int settled = thumb->y();

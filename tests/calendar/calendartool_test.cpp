@@ -177,7 +177,7 @@ TEST_F(CalendarToolTest, ClosingFollowsTheShellsRule)
     part<QAbstractButton>("图形按钮_关闭窗口")->click();
     settle();
     EXPECT_FALSE(sidebar->isVisible()) << "after a tray opening the sidebar stays hidden";
-    EXPECT_FALSE(appState().OpenedFromTray(Tool::Calendar));
+    EXPECT_FALSE(sidebar->router().openedFromTray(Tool::Calendar));
 }
 
 TEST_F(CalendarToolTest, WritingTheDiaryMinimisesTheCalendar)

@@ -74,7 +74,7 @@ TEST_F(DiaryToolTest, OpenedFromTheTrayMenuTheSidebarStaysHidden)
 {
     sidebar->chooseMenuEntry(QStringLiteral("写日记"));
     ASSERT_NE(diary(), nullptr);
-    EXPECT_TRUE(appState().OpenedFromTray(Tool::Diary));
+    EXPECT_TRUE(sidebar->router().openedFromTray(Tool::Diary));
     EXPECT_FALSE(sidebar->isVisible());
 
     sidebar->chooseMenuEntry(QStringLiteral("亲密日记薄"));
@@ -88,7 +88,7 @@ TEST_F(DiaryToolTest, OpenedFromTheTrayMenuTheSidebarStaysHidden)
     EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("是否保存"));
     EXPECT_EQ(diaryCount(), 0);
     EXPECT_FALSE(sidebar->isVisible()) << "after a tray opening the sidebar stays hidden";
-    EXPECT_FALSE(appState().OpenedFromTray(Tool::Diary)) << "the flag is cleared";
+    EXPECT_FALSE(sidebar->router().openedFromTray(Tool::Diary)) << "the flag is cleared";
 }
 
 } // namespace

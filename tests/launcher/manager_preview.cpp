@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     setRunDirectory(dir.path());
     appState().QuickLaunchCatalogPath = QuickLaunchCatalogFile();
-    appState().ManagerMode = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    const int mode = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
     qInfo("icon theme: %s", qPrintable(QIcon::themeName()));
 
     for (const char *category : {"办公", "网络", "图像", "开发"})
@@ -85,14 +85,13 @@ int main(int argc, char **argv)
     }
 
     if (argc > 1 && QByteArray(argv[1]) == "sidebar") {
-        installLauncherTrees();
         static SidebarWindow sidebar(nullptr);
         installLauncherTool(sidebar);
         sidebar.show();
         return QApplication::exec();
     }
 
-    LauncherManagerWindow window;
+    LauncherManagerWindow window(mode);
     window.move(120, 90);
     window.show();
     if (auto *categories = window.findChild<QTreeWidget *>(QStringLiteral("树型框_表显示")))

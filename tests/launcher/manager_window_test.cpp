@@ -59,8 +59,7 @@ protected:
 
     LauncherManagerWindow &open(int mode)
     {
-        appState().ManagerMode = mode;
-        window = std::make_unique<LauncherManagerWindow>();
+        window = std::make_unique<LauncherManagerWindow>(mode);
         window->show();
         test::settle();
         return *window;

@@ -61,12 +61,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        installLauncherTrees();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        ToolHost::launchTreeFiller() = nullptr;
+        installTools = [](SidebarWindow &s) { installLauncherTool(s); };
     }
     void writeFixtures()
     {
@@ -76,12 +71,7 @@ protected:
         test::writePicture(dir, u("blue.tmp.ico"), 16, Qt::blue);
         test::writePicture(dir, u("green.tmp.ico"), 32, Qt::green);
     }
-    SidebarWindow &startWithTool()
-    {
-        SidebarWindow &s = start();
-        installLauncherTool(s);
-        return s;
-    }
+    SidebarWindow &startWithTool() { return start(); }
     QTreeWidget *quick() const { return sidebar->quickLaunchTree(); }
     QTreeWidget *common() const { return sidebar->commonToolsTree(); }
     QTreeWidgetItem *quickNode(const char *category, const char *item = nullptr) const
@@ -312,7 +302,7 @@ TEST_F(SidebarTrees, ClosingTheManagerRefreshesTheTreesUnlessItWasOpenedFromTheT
     manager->close();
     test::settle();
     EXPECT_TRUE(s.isHidden());
-    EXPECT_FALSE(appState().OpenedFromTray(Tool::LauncherManager));
+    EXPECT_FALSE(s.router().openedFromTray(Tool::LauncherManager));
     EXPECT_EQ(test::childTexts(common()->topLevelItem(0)), QStringList({u("终端"), u("计算器")}));
 
     // The next close of a manager opened from the sidebar shows the change.

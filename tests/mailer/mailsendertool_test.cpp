@@ -52,7 +52,7 @@ TEST_F(MailSenderToolTest, ClosingFollowsTheWayTheWindowWasOpened)
         settle();
         EXPECT_EQ(mailSender(), nullptr);
         EXPECT_EQ(sidebar->isVisible(), !fromTray);
-        EXPECT_FALSE(appState().OpenedFromTray(Tool::MailSender));
+        EXPECT_FALSE(sidebar->router().openedFromTray(Tool::MailSender));
     }
 }
 

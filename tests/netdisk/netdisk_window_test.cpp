@@ -391,6 +391,7 @@ public:
     QSystemTrayIcon *trayIcon() const override { return nullptr; }
     void addReminderTickHook(std::function<void()>) override {}
     void setTrayEntryAction(const QString &, std::function<void()>) override {}
+    void setButtonAction(const QString &, std::function<void()>) override {}
     QTreeWidget *quickLaunchTree() const override { return nullptr; }
     QTreeWidget *commonToolsTree() const override { return nullptr; }
     void whenLaunchTreesMade(std::function<void()>) override {}

@@ -245,7 +245,6 @@ TEST_F(SystemToolsTest, TrayBackupAndRestoreRunWithoutAWindowAndEndWithItGone)
     EXPECT_EQ(shownTexts(), QStringList({"save:", "inform:已经成功压缩备份注册表文件!"}));
     EXPECT_EQ(dialogs->shown.at(0).title, QStringLiteral("请输入要保存的注册表备份文件名"));
     EXPECT_EQ(orvo::zip::entryNames(archive).valueOr({}), QStringList{QStringLiteral("RegBack.reg")});
-    EXPECT_EQ(appState().RegistryStartAction, 0);
 
     orvo::systools::test::PrivateDconfSession::dconf({"write", "/org/orvo/tray/value", "'after'"});
     dialogs->shown.clear();

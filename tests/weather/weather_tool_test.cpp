@@ -74,7 +74,7 @@ TEST_F(WeatherToolTest, OpenedFromTheTrayOneWindowAndTheSidebarStaysHidden)
     closeWeather();
     EXPECT_EQ(weather(), nullptr);
     EXPECT_FALSE(sidebar->isVisible());
-    EXPECT_FALSE(appState().OpenedFromTray(Tool::Weather));
+    EXPECT_FALSE(sidebar->router().openedFromTray(Tool::Weather));
 }
 
 } // namespace

@@ -47,7 +47,6 @@ public:
 
     bool open() const { return m_open; }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    QString error() const { return db().lastError().text(); }
 
 private:
     static inline QAtomicInt s_next;
