@@ -40,14 +40,17 @@ QString calendarStyleSheet()
 
 using ui::setLook;
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/calendar/title_icon.svg"), QRectF(24, 18, 30, 30),
+                                  QRect(64, 14, 180, 26), QRect(64, 38, 190, 16),
+                                  QStringLiteral("农历 · 节气 · 闹铃 · 备忘")};
+
 } // namespace
 
 CalendarWindow::CalendarWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CalendarWindow>()), m_selection(Clock::today()),
-      m_background(new ui::Picture(Background, this)),
-      m_banner(QStringLiteral(":/calendar/title_icon.svg"),
-               {QRectF(24, 18, 30, 30), QRect(64, 14, 180, 26), QRect(64, 38, 190, 16)},
-               QStringLiteral("农历 · 节气 · 闹铃 · 备忘"))
+      m_background(new ui::Picture(Background, this)), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(689, 445);

@@ -44,15 +44,18 @@ private:
     bool m_old;
 };
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/diary/title_icon.svg"), QRectF(22, 13, 34, 34),
+                                  QRect(66, 10, 200, 26), QRect(66, 35, 260, 16),
+                                  QStringLiteral("每天一篇 · 天气 · 搜索 · 备份")};
+
 } // namespace
 
 DiaryWindow::DiaryWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::DiaryWindow>()),
       m_search(new DiarySearchTask(this)), m_storeWork(new StoreWork(this)),
-      m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)),
-      m_banner(QStringLiteral(":/diary/title_icon.svg"),
-               {QRectF(22, 13, 34, 34), QRect(66, 10, 200, 26), QRect(66, 35, 260, 16)},
-               QStringLiteral("每天一篇 · 天气 · 搜索 · 备份"))
+      m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(779, 500);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -69,8 +70,7 @@ class MailClientThread {
 public:
     explicit MailClientThread(const QString &threadName);
     ~MailClientThread();
-    MailClientThread(const MailClientThread &) = delete;
-    MailClientThread &operator=(const MailClientThread &) = delete;
+    Q_DISABLE_COPY_MOVE(MailClientThread)
 
     void run(const std::function<void()> &job) const;
     bool isCurrent() const;

@@ -357,11 +357,6 @@ Pop3Client &Pop3Client::shared()
     return *client;
 }
 
-void Pop3Client::setSecurity(const MailSecurity &security)
-{
-    m_core.setSecurity(security);
-}
-
 void Pop3Client::setPipelining(bool enabled)
 {
     m_core.run([&] { m_pipelining = enabled; });
@@ -370,11 +365,6 @@ void Pop3Client::setPipelining(bool enabled)
 void Pop3Client::setProgressCallback(ProgressCallback callback)
 {
     m_core.run([&] { m_progress = std::move(callback); });
-}
-
-QString Pop3Client::errorText() const
-{
-    return m_core.errorText();
 }
 
 bool Pop3Client::isConnected() const

@@ -53,13 +53,12 @@ public:
 
     Pop3Client();
     ~Pop3Client();
-    Pop3Client(const Pop3Client &) = delete;
-    Pop3Client &operator=(const Pop3Client &) = delete;
+    Q_DISABLE_COPY_MOVE(Pop3Client)
 
     // The client of the process.
     static Pop3Client &shared();
 
-    void setSecurity(const MailSecurity &security);
+    void setSecurity(const MailSecurity &security) { m_core.setSecurity(security); }
     // Pipelined TOP commands where the server allows them (on by default).
     void setPipelining(bool enabled);
     void setProgressCallback(ProgressCallback callback);
@@ -112,7 +111,7 @@ public:
     Status commit();
 
     // The text of the last failure.
-    QString errorText() const;
+    QString errorText() const { return m_core.errorText(); }
 
 private:
     struct Session;

@@ -145,16 +145,6 @@ SmtpSender &SmtpSender::shared()
     return *sender;
 }
 
-void SmtpSender::setSecurity(const MailSecurity &security)
-{
-    m_core.setSecurity(security);
-}
-
-QString SmtpSender::errorText() const
-{
-    return m_core.errorText();
-}
-
 bool SmtpSender::isConnected() const
 {
     return m_core.isConnected();

@@ -40,13 +40,12 @@ class SmtpSender {
 public:
     SmtpSender();
     ~SmtpSender();
-    SmtpSender(const SmtpSender &) = delete;
-    SmtpSender &operator=(const SmtpSender &) = delete;
+    Q_DISABLE_COPY_MOVE(SmtpSender)
 
     // The sender of the process.
     static SmtpSender &shared();
 
-    void setSecurity(const MailSecurity &security);
+    void setSecurity(const MailSecurity &security) { m_core.setSecurity(security); }
 
     // Logs in; an open connection is first ended with QUIT.
     Status connect(const QString &server, int port, const QString &user, const QString &password,
@@ -76,7 +75,7 @@ public:
     void cancel();
 
     // The text of the last failure.
-    QString errorText() const;
+    QString errorText() const { return m_core.errorText(); }
 
     // Whether the last send, when it failed, may still have left its mail with
     // the server: the whole mail had been handed over before the failure. A

@@ -42,13 +42,15 @@ SenderAccount senderAccount(const mail::MailAccount &account)
             account.smtpServer, account.smtpPort, account.security()};
 }
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/mailer/title_icon.svg"), QRectF(20, 12, 32, 32),
+                                  QRect(62, 8, 160, 26), QRect(62, 32, 260, 16), utf8("邮件群发 · 一人一封")};
+
 } // namespace
 
 MailSenderWindow::MailSenderWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>()),
-      m_banner(QStringLiteral(":/mailer/title_icon.svg"),
-               {QRectF(20, 12, 32, 32), QRect(62, 8, 160, 26), QRect(62, 32, 260, 16)},
-               utf8("邮件群发 · 一人一封"))
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>()), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(560, 480);

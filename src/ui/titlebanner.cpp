@@ -19,8 +19,8 @@ QFont sized(const QWidget &window, int pixels, bool bold)
 
 } // namespace
 
-TitleBanner::TitleBanner(const QString &iconFile, const TitleBannerLayout &layout, QString note)
-    : m_icon(std::make_unique<Picture>(iconFile)), m_layout(layout), m_note(std::move(note))
+TitleBanner::TitleBanner(const TitleBannerParts &parts)
+    : m_icon(std::make_unique<Picture>(parts.iconFile)), m_parts(parts)
 {
 }
 
@@ -28,13 +28,13 @@ TitleBanner::~TitleBanner() = default;
 
 void TitleBanner::paint(QPainter &painter, const QWidget &window)
 {
-    m_icon->render(&painter, m_layout.icon);
+    m_icon->render(&painter, m_parts.icon);
     painter.setFont(sized(window, 20, true));
     painter.setPen(Qt::white);
-    painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter, window.windowTitle());
+    painter.drawText(m_parts.title, Qt::AlignLeft | Qt::AlignVCenter, window.windowTitle());
     painter.setFont(sized(window, 11, false));
     painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(m_layout.note, Qt::AlignLeft | Qt::AlignVCenter, m_note);
+    painter.drawText(m_parts.note, Qt::AlignLeft | Qt::AlignVCenter, m_parts.noteText);
 }
 
 } // namespace orvo::ui

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -13,11 +14,13 @@ namespace orvo::ui {
 
 class Picture;
 
-// Where a tool window's banner puts its parts, in the window's coordinates.
-struct TitleBannerLayout {
+// What a tool window's banner shows and where, in the window's coordinates.
+struct TitleBannerParts {
+    QString iconFile;
     QRectF icon;
-    QRect title;
+    QRect title; // the window title
     QRect note;
+    QString noteText;
 };
 
 // The banner a tool window paints over the top of its background: the tool's
@@ -25,17 +28,15 @@ struct TitleBannerLayout {
 // saying what the tool is for, in small half-transparent white.
 class TitleBanner {
 public:
-    TitleBanner(const QString &iconFile, const TitleBannerLayout &layout, QString note);
+    explicit TitleBanner(const TitleBannerParts &parts);
     ~TitleBanner();
-    TitleBanner(const TitleBanner &) = delete;
-    TitleBanner &operator=(const TitleBanner &) = delete;
+    Q_DISABLE_COPY_MOVE(TitleBanner)
 
     void paint(QPainter &painter, const QWidget &window);
 
 private:
     std::unique_ptr<Picture> m_icon;
-    TitleBannerLayout m_layout;
-    QString m_note;
+    TitleBannerParts m_parts;
 };
 
 } // namespace orvo::ui
