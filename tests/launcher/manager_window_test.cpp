@@ -67,7 +67,10 @@ protected:
     }
 
     QLineEdit *edit(const char *name) const { return orvo::test::findControl<QLineEdit>(window.get(), name); }
-    QTreeWidget *tree(const char *name) const { return orvo::test::findControl<QTreeWidget>(window.get(), name); }
+    QTreeWidget *tree(const char *name) const
+    {
+        return orvo::test::findControl<QTreeWidget>(window.get(), name);
+    }
     QListWidget *list() const { return orvo::test::findControl<QListWidget>(window.get(), "列表框1"); }
     PictureCanvas *canvas(const char *name) const
     {
