@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orvo needs. Idempotent: only what is missing is installed.
-# Usage: scripts/deps.sh build|package|test|sanitize
+# Usage: scripts/deps.sh build|package|test|sanitize|format
 set -euo pipefail
 
 build_pkgs=(
@@ -24,12 +24,15 @@ test_pkgs=(
 
 # The sanitizer and fuzzing builds use clang and its sanitizer runtimes.
 sanitize_pkgs=(clang libclang-rt-14-dev)
+# The one clang-format version the tree is laid out with (scripts/format.sh).
+format_pkgs=(clang-format-14)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   package) want+=("${package_check_pkgs[@]}") ;;
   test) want+=("${test_pkgs[@]}") ;;
   sanitize) want+=("${test_pkgs[@]}" "${sanitize_pkgs[@]}") ;;
+  format) want=("${format_pkgs[@]}") ;;
 esac
 
 missing=()

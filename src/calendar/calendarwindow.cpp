@@ -40,12 +40,17 @@ QString calendarStyleSheet()
 
 using ui::setLook;
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/calendar/title_icon.svg"), QRectF(24, 18, 30, 30),
+                                  QRect(64, 14, 180, 26), QRect(64, 38, 190, 16),
+                                  QStringLiteral("农历 · 节气 · 闹铃 · 备忘")};
+
 } // namespace
 
 CalendarWindow::CalendarWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CalendarWindow>()), m_selection(Clock::today()),
-      m_background(new ui::Picture(Background, this)),
-      m_titleIcon(new ui::Picture(QStringLiteral(":/calendar/title_icon.svg"), this))
+      m_background(new ui::Picture(Background, this)), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(689, 445);
@@ -316,20 +321,7 @@ void CalendarWindow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_background->render(&painter, QRectF(rect()));
-    m_titleIcon->render(&painter, QRectF(24, 18, 30, 30));
-
-    QFont title = font();
-    title.setPixelSize(20);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(64, 14, 180, 26), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    QFont note = font();
-    note.setPixelSize(11);
-    painter.setFont(note);
-    painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(QRect(64, 38, 190, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("农历 · 节气 · 闹铃 · 备忘"));
+    m_banner.paint(painter, *this);
 }
 
 } // namespace orvo::calendar

@@ -2,6 +2,7 @@
 
 #include "calendar/dateboxes.h"
 #include "calendar/reminderpages.h"
+#include "ui/titlebanner.h"
 
 #include <QDate>
 #include <QTimer>
@@ -99,7 +100,7 @@ private:
     DateSelection m_selection;
     QTimer m_clock;
     ui::Picture *m_background;
-    ui::Picture *m_titleIcon;
+    ui::TitleBanner m_banner;
 };
 
 } // namespace orvo::calendar

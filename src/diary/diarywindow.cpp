@@ -44,13 +44,18 @@ private:
     bool m_old;
 };
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/diary/title_icon.svg"), QRectF(22, 13, 34, 34),
+                                  QRect(66, 10, 200, 26), QRect(66, 35, 260, 16),
+                                  QStringLiteral("每天一篇 · 天气 · 搜索 · 备份")};
+
 } // namespace
 
 DiaryWindow::DiaryWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::DiaryWindow>()),
       m_search(new DiarySearchTask(this)), m_storeWork(new StoreWork(this)),
-      m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)),
-      m_titleIcon(new ui::Picture(QStringLiteral(":/diary/title_icon.svg"), this))
+      m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(779, 500);
@@ -303,21 +308,11 @@ void DiaryWindow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_background->render(&painter, QRectF(rect()));
-    m_titleIcon->render(&painter, QRectF(22, 13, 34, 34));
-
-    QFont title = font();
-    title.setPixelSize(20);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(66, 10, 200, 26), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    m_banner.paint(painter, *this);
 
     QFont small = font();
     small.setPixelSize(11);
     painter.setFont(small);
-    painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(QRect(66, 35, 260, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("每天一篇 · 天气 · 搜索 · 备份"));
     painter.setPen(QColor(255, 255, 255, 200));
     painter.drawText(QRect(420, 5, 258, 18), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("今天  ") + titleText(m_session->openingDate()).simplified());

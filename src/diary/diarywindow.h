@@ -3,6 +3,7 @@
 #include "diary/diarybackup.h"
 #include "diary/diarysession.h"
 #include "diary/documenteditor.h"
+#include "ui/titlebanner.h"
 
 #include <QDate>
 #include <QHash>
@@ -119,7 +120,7 @@ private:
     StoreWork *m_storeWork;
     QMenu *m_editorMenu = nullptr;
     ui::Picture *m_background;
-    ui::Picture *m_titleIcon;
+    ui::TitleBanner m_banner;
     ui::DragMover *m_mover = nullptr;
     QHash<QObject *, QString> m_hints;
     QHash<QObject *, QColor> m_colourSquares;

@@ -1,8 +1,7 @@
 #include "mail/pop3client.h"
 
 #include "core/gbk.h"
-#include "mail/mailconnection.h"
-#include "mail/mailthread.h"
+#include "mail/mailclientcore.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -31,7 +30,6 @@ constexpr int MaxMessages = 1000000;
 // ends differently (an LF-only store lists fewer bytes than it sends).
 constexpr qint64 RetrFixedMargin = 64 * 1024;
 constexpr qint64 RetrMarginDivisor = 8;
-constexpr int QuitTimeoutMs = 10000;
 // Bytes of a retrieved message gathered before they are written out.
 constexpr qsizetype TempFileWrite = 256 * 1024;
 constexpr int PauseBetweenTriesMs = 500;
@@ -83,38 +81,36 @@ qint64 retrLimit(qint64 listedSize)
     return size > Largest - margin ? Largest : size + margin;
 }
 
+// Marks a call as running for quit(), which must not wait for it.
+class BusyFlag {
+public:
+    explicit BusyFlag(std::atomic<bool> &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag &) = delete;
+    BusyFlag &operator=(const BusyFlag &) = delete;
+
+private:
+    std::atomic<bool> &m_flag;
+};
+
 } // namespace
 
-struct Pop3Client::Session {
+struct Pop3Client::Session : MailExchange {
     struct Pending {
         int number;
         int lines;
     };
 
-    Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)
-        : connection(security, cancel), timeoutMs(timeout)
-    {
-    }
+    using MailExchange::MailExchange;
 
-    MailConnection connection;
-    int timeoutMs;
-    QList<QByteArray> capabilities;
     int messageCount = -1;
     QList<qint64> listedSizes; // from the last LIST of this session
     std::deque<Pending> inflight;
     QByteArray lastRefusal; // the last -ERR line
 
-    bool hasCapability(const QByteArray &name) const
-    {
-        for (const QByteArray &line : capabilities) {
-            if (line.split(' ').value(0).toUpper() == name)
-                return true;
-        }
-        return false;
-    }
     bool offersSasl(const QByteArray &mechanism) const
     {
-        for (const QByteArray &line : capabilities) {
+        for (const QByteArray &line : keywords) {
             QList<QByteArray> words = line.toUpper().split(' ');
             if (words.value(0) == "SASL" && words.contains(mechanism))
                 return true;
@@ -134,11 +130,9 @@ struct Pop3Client::Session {
         if (line->startsWith("-ERR")) {
             lastRefusal = *line;
             const QString reason = serverText(line->mid(4));
-            return Error{
-                QStringLiteral("服务器拒绝: %1").arg(reason.isEmpty() ? QStringLiteral("-ERR") : reason)};
+            return refusedByServer(reason.isEmpty() ? QStringLiteral("-ERR") : reason);
         }
-        connection.close();
-        return Error{QStringLiteral("服务器回复无法识别: %1").arg(serverText(line->left(80)))};
+        return garbled(serverText(line->left(80)));
     }
 
     // A SASL continuation ("+ ...") or a final status.
@@ -153,16 +147,9 @@ struct Pop3Client::Session {
             return false;
         if (line->startsWith("-ERR")) {
             lastRefusal = *line;
-            return Error{QStringLiteral("服务器拒绝: %1").arg(serverText(line->mid(4)))};
+            return refusedByServer(serverText(line->mid(4)));
         }
-        connection.close();
-        return Error{QStringLiteral("服务器回复无法识别: %1").arg(serverText(line->left(80)))};
-    }
-
-    Status send(const QByteArray &line)
-    {
-        Status written = connection.write(line + "\r\n", timeoutMs);
-        return written.ok() ? connection.flush(timeoutMs) : written;
+        return garbled(serverText(line->left(80)));
     }
 
     Status multiline(const MailConnection::Sink &sink)
@@ -191,14 +178,14 @@ struct Pop3Client::Session {
     {
         if (Status drained = drain(); !drained.ok())
             return Error{drained.error()};
-        if (Status sent = send(line); !sent.ok())
+        if (Status sent = sendLine(line); !sent.ok())
             return Error{sent.error()};
         return status();
     }
 
     Status readCapabilities()
     {
-        capabilities.clear();
+        keywords.clear();
         Result<QByteArray> reply = command("CAPA");
         if (!reply) // a server without CAPA offers nothing beyond RFC 1939
             return connection.isOpen() ? success() : Status(Error{reply.error()});
@@ -206,18 +193,18 @@ struct Pop3Client::Session {
         if (!lines)
             return Error{lines.error()};
         for (const QByteArray &line : lines->split('\n'))
-            capabilities << line.trimmed();
+            keywords << line.trimmed();
         return success();
     }
 
     Status startTlsWhenOffered()
     {
-        if (connection.isEncrypted() || !hasCapability("STLS"))
+        if (!canStartTls("STLS"))
             return success();
         Result<QByteArray> accepted = command("STLS");
         if (!accepted) // refused: go on unencrypted, where the password rule decides
             return connection.isOpen() ? success() : Status(Error{accepted.error()});
-        if (Status tls = connection.startTls(timeoutMs); !tls.ok())
+        if (Status tls = startTls(); !tls.ok())
             return tls;
         return readCapabilities();
     }
@@ -228,7 +215,7 @@ struct Pop3Client::Session {
             return reply ? success() : Status(Error{reply.error()});
         };
         if (offersSasl("PLAIN"))
-            return done(command("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64()));
+            return done(command("AUTH PLAIN " + saslPlainResponse(user, password)));
         if (offersSasl("LOGIN"))
             return saslLogin(user, password);
         if (Status named = done(command("USER " + user)); !named.ok())
@@ -242,7 +229,7 @@ struct Pop3Client::Session {
             return drained;
         const QByteArray steps[] = {"AUTH LOGIN", user.toBase64(), password.toBase64()};
         for (qsizetype i = 0; i < 3; ++i) {
-            if (Status sent = send(steps[i]); !sent.ok())
+            if (Status sent = sendLine(steps[i]); !sent.ok())
                 return sent;
             Result<bool> more = continuation();
             if (!more)
@@ -290,15 +277,13 @@ struct Pop3Client::Session {
             enqueue(number);
         // Refilled in batches once half the window has been answered: one
         // write (and one TLS record) per batch instead of one per message.
-        if (pipelining && hasCapability("PIPELINING") && int(inflight.size()) <= PipelineWindow / 2) {
+        if (pipelining && offers("PIPELINING") && int(inflight.size()) <= PipelineWindow / 2) {
             for (int next = inflight.back().number + 1; int(inflight.size()) < PipelineWindow && next <= last;
                  ++next)
                 enqueue(next);
         }
         if (!commands.isEmpty()) {
-            if (Status sent = connection.write(commands, timeoutMs); !sent.ok())
-                return Error{sent.error()};
-            if (Status sent = connection.flush(timeoutMs); !sent.ok())
+            if (Status sent = send(commands); !sent.ok())
                 return Error{sent.error()};
         }
         inflight.pop_front();
@@ -360,13 +345,10 @@ struct Pop3Client::Session {
     }
 };
 
-Pop3Client::Pop3Client() : m_thread(std::make_unique<MailThread>(QStringLiteral("pop3"))) {}
+Pop3Client::Pop3Client() : m_core(QStringLiteral("pop3")) {}
 
-Pop3Client::~Pop3Client()
-{
-    // The connection is dropped without QUIT: unfinished deletions are undone.
-    m_thread->run([this] { m_session.reset(); });
-}
+// The core drops the connection without QUIT: unfinished deletions are undone.
+Pop3Client::~Pop3Client() = default;
 
 Pop3Client &Pop3Client::shared()
 {
@@ -375,59 +357,35 @@ Pop3Client &Pop3Client::shared()
     return *client;
 }
 
-void Pop3Client::setSecurity(const MailSecurity &security)
-{
-    m_thread->run([&] { m_security = security; });
-}
-
 void Pop3Client::setPipelining(bool enabled)
 {
-    m_thread->run([&] { m_pipelining = enabled; });
+    m_core.run([&] { m_pipelining = enabled; });
 }
 
 void Pop3Client::setProgressCallback(ProgressCallback callback)
 {
-    m_thread->run([&] { m_progress = std::move(callback); });
-}
-
-void Pop3Client::remember(const QString &error)
-{
-    QMutexLocker lock(&m_errorLock);
-    m_error = error;
-}
-
-QString Pop3Client::errorText() const
-{
-    QMutexLocker lock(&m_errorLock);
-    return m_error;
+    m_core.run([&] { m_progress = std::move(callback); });
 }
 
 bool Pop3Client::isConnected() const
 {
-    bool connected = false;
-    m_thread->run([&] { connected = m_session && m_session->connection.isOpen(); });
-    return connected;
+    return m_core.isConnected();
 }
 
 template <typename T> Result<T> Pop3Client::call(const std::function<Result<T>(Session &)> &job)
 {
-    std::optional<Result<T>> result;
-    m_thread->run([&] {
-        m_cancel = false;
-        m_busy = true;
-        if (!m_session || !m_session->connection.isOpen()) {
-            m_session.reset();
-            result.emplace(Error{NotConnected});
-        } else {
-            result.emplace(job(*m_session));
-            if (!m_session->connection.isOpen())
-                m_session.reset();
+    return m_core.call<Result<T>>([&]() -> Result<T> {
+        m_core.cancel = false;
+        BusyFlag busy(m_busy);
+        if (!m_core.isOpen()) {
+            m_core.dropSession();
+            return Error{NotConnected};
         }
-        m_busy = false;
+        Result<T> result = job(*m_core.session);
+        if (!m_core.isOpen())
+            m_core.dropSession();
+        return result;
     });
-    if (!result->ok())
-        remember(result->error());
-    return std::move(*result);
 }
 
 Status Pop3Client::callStatus(const std::function<Status(Session &)> &job)
@@ -435,24 +393,21 @@ Status Pop3Client::callStatus(const std::function<Status(Session &)> &job)
     return call<Done>(job);
 }
 
-void Pop3Client::closeSession(bool sayQuit)
+void Pop3Client::closeSession()
 {
-    if (m_session && sayQuit && m_session->connection.isOpen()) {
-        m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
-        if (m_session->drain().ok() && m_session->send("QUIT").ok())
-            m_session->status();
-    }
-    m_session.reset();
+    m_core.endSession([](Session &s) {
+        if (s.drain().ok() && s.sendLine("QUIT").ok())
+            s.status();
+    });
 }
 
 Status Pop3Client::login(const QString &server, int port, const QString &user, const QString &password,
                          int timeoutMs, bool &retry)
 {
     retry = true;
-    auto session = std::make_unique<Session>(m_security, &m_cancel, timeoutMs);
+    std::unique_ptr<Session> session = m_core.newSession(timeoutMs);
     Session &s = *session;
-    const bool implicitTls = m_security.implicitTls || isImplicitTlsPort(port);
-    if (Status opened = s.connection.open(server, port, implicitTls, timeoutMs); !opened.ok())
+    if (Status opened = s.open(server, port); !opened.ok())
         return opened;
     if (Result<QByteArray> greeting = s.status(); !greeting)
         return Error{greeting.error()};
@@ -470,30 +425,25 @@ Status Pop3Client::login(const QString &server, int port, const QString &user, c
         retry = !s.connection.isOpen() || isTemporaryRefusal(s.lastRefusal);
         return loggedIn;
     }
-    m_session = std::move(session);
+    m_core.session = std::move(session);
     return success();
 }
 
 Status Pop3Client::connect(const QString &server, int port, const QString &user, const QString &password,
                            int timeoutMs, int tries)
 {
-    Status result = success();
-    m_thread->run([&] {
-        m_cancel = false;
-        m_busy = true;
-        closeSession(true);
+    return m_core.call<Status>([&] {
+        m_core.cancel = false;
+        BusyFlag busy(m_busy);
+        closeSession();
         for (int attempt = 1;; ++attempt) {
             bool retry = false;
-            result = login(server, port, user, password, timeoutMs, retry);
-            if (result.ok() || !retry || attempt >= tries || m_cancel)
-                break;
+            Status result = login(server, port, user, password, timeoutMs, retry);
+            if (result.ok() || !retry || attempt >= tries || m_core.cancel)
+                return result;
             QThread::msleep(PauseBetweenTriesMs);
         }
-        m_busy = false;
     });
-    if (!result.ok())
-        remember(result.error());
-    return result;
 }
 
 Result<int> Pop3Client::stat()
@@ -629,7 +579,7 @@ Result<MailInfo> Pop3Client::retr(int messageNumber, qint64 maxBytes)
             }
             if (m_progress)
                 m_progress(ProgressMessageData, messageNumber, piece.size());
-            if (m_cancel)
+            if (m_core.cancel)
                 return failure(QStringLiteral("下载已取消"));
             return success();
         });
@@ -656,18 +606,14 @@ Status Pop3Client::dele(int messageNumber)
 
 Status Pop3Client::commit()
 {
-    Status result = failure(NotConnected);
-    m_thread->run([this, &result] {
-        if (m_session && m_session->connection.isOpen()) {
-            m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
-            const Result<QByteArray> reply = m_session->command("QUIT");
+    return m_core.call<Status>([this] {
+        Status result = failure(NotConnected);
+        m_core.endSession([&result](Session &s) {
+            const Result<QByteArray> reply = s.command("QUIT");
             result = reply ? success() : Status(Error{reply.error()});
-        }
-        m_session.reset();
+        });
+        return result;
     });
-    if (!result.ok())
-        remember(result.error());
-    return result;
 }
 
 void Pop3Client::quit()
@@ -675,11 +621,11 @@ void Pop3Client::quit()
     if (m_busy) {
         // A transfer is running (on this thread when called from the progress
         // callback): it stops at its next piece and drops the connection.
-        m_cancel = true;
-        if (m_thread->isCurrent())
+        m_core.cancel = true;
+        if (m_core.isCurrent())
             return;
     }
-    m_thread->run([this] { closeSession(true); });
+    m_core.run([this] { closeSession(); });
 }
 
 } // namespace orvo::mail

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/result.h"
+#include "mail/mailclientcore.h"
 #include "mail/mailinfo.h"
 #include "mail/mailsecurity.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +14,6 @@
 #include <memory>
 
 namespace orvo::mail {
-
-class MailThread;
 
 // The POP3 client (RFC 1939) that holds the one mailbox session of the process.
 //
@@ -55,13 +53,12 @@ public:
 
     Pop3Client();
     ~Pop3Client();
-    Pop3Client(const Pop3Client &) = delete;
-    Pop3Client &operator=(const Pop3Client &) = delete;
+    Q_DISABLE_COPY_MOVE(Pop3Client)
 
     // The client of the process.
     static Pop3Client &shared();
 
-    void setSecurity(const MailSecurity &security);
+    void setSecurity(const MailSecurity &security) { m_core.setSecurity(security); }
     // Pipelined TOP commands where the server allows them (on by default).
     void setPipelining(bool enabled);
     void setProgressCallback(ProgressCallback callback);
@@ -114,26 +111,21 @@ public:
     Status commit();
 
     // The text of the last failure.
-    QString errorText() const;
+    QString errorText() const { return m_core.errorText(); }
 
 private:
     struct Session;
     template <typename T> Result<T> call(const std::function<Result<T>(Session &)> &job);
     Status callStatus(const std::function<Status(Session &)> &job);
-    void closeSession(bool sayQuit);
+    // Ends the session with QUIT when it is idle.
+    void closeSession();
     Status login(const QString &server, int port, const QString &user, const QString &password, int timeoutMs,
                  bool &retry);
-    void remember(const QString &error);
 
-    std::unique_ptr<MailThread> m_thread;
-    std::unique_ptr<Session> m_session; // used on m_thread only
-    MailSecurity m_security;
-    bool m_pipelining = true;
-    ProgressCallback m_progress;
-    std::atomic<bool> m_cancel{false};
+    bool m_pipelining = true;    // used on the client's thread only
+    ProgressCallback m_progress; // used on the client's thread only
     std::atomic<bool> m_busy{false};
-    mutable QMutex m_errorLock;
-    QString m_error;
+    MailClientCore<Session> m_core;
 };
 
 } // namespace orvo::mail

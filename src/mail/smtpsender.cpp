@@ -4,8 +4,7 @@
 #include "core/gbk.h"
 #include "mail/dotcodec.h"
 #include "mail/headertext.h"
-#include "mail/mailconnection.h"
-#include "mail/mailthread.h"
+#include "mail/mailclientcore.h"
 #include "mail/mimecompose.h"
 
 #include <QFileInfo>
@@ -16,7 +15,6 @@ namespace orvo::mail {
 namespace {
 
 constexpr int MaxReplyLines = 200;
-constexpr int QuitTimeoutMs = 10000;
 
 struct Reply {
     int code = 0;
@@ -67,15 +65,9 @@ bool isUsableInternationalAddress(const QString &address)
     return address.contains(QLatin1Char('@')) && utf8.size() <= 254 && QString::fromUtf8(utf8) == address;
 }
 
-struct SmtpSender::Session {
-    Session(const MailSecurity &security, const std::atomic<bool> *cancel, int timeout)
-        : connection(security, cancel), timeoutMs(timeout)
-    {
-    }
+struct SmtpSender::Session : MailExchange {
+    using MailExchange::MailExchange;
 
-    MailConnection connection;
-    int timeoutMs;
-    QList<QByteArray> extensions;
     int refusalCode = 0; // of the last reply outside the expected class
 
     // A reply, all its lines within the one time-out.
@@ -92,8 +84,7 @@ struct SmtpSender::Session {
             const char separator = line->size() > 3 ? line->at(3) : ' ';
             if (!ok || code < 200 || code > 599 || (separator != ' ' && separator != '-') ||
                 (result.code && code != result.code) || count >= MaxReplyLines) {
-                connection.close();
-                return Error{QStringLiteral("服务器回复无法识别: %1").arg(gbk::decode(line->left(80)))};
+                return garbled(gbk::decode(line->left(80)));
             }
             result.code = code;
             result.lines << line->mid(4);
@@ -105,32 +96,21 @@ struct SmtpSender::Session {
     // Sends a command and expects a reply code of the given class (2, 3).
     Result<Reply> command(const QByteArray &line, int expectedClass)
     {
-        Status written = connection.write(line + "\r\n", timeoutMs);
-        if (written.ok())
-            written = connection.flush(timeoutMs);
-        if (!written.ok())
+        if (Status written = sendLine(line); !written.ok())
             return Error{written.error()};
         Result<Reply> answer = reply();
         if (answer && answer->code / 100 != expectedClass) {
             refusalCode = answer->code;
             if (answer->code == 421)
                 connection.close();
-            return Error{QStringLiteral("服务器拒绝: %1").arg(answer->text())};
+            return refusedByServer(answer->text());
         }
         return answer;
     }
 
-    bool hasExtension(const QByteArray &name) const
-    {
-        for (const QByteArray &line : extensions) {
-            if (line.toUpper().split(' ').value(0) == name)
-                return true;
-        }
-        return false;
-    }
     bool offersAuth(const QByteArray &mechanism) const
     {
-        for (const QByteArray &line : extensions) {
+        for (const QByteArray &line : keywords) {
             const QList<QByteArray> words = line.toUpper().replace('=', ' ').split(' ');
             if (words.value(0) == "AUTH" && words.contains(mechanism))
                 return true;
@@ -143,24 +123,21 @@ struct SmtpSender::Session {
         const QByteArray name = "[" + connection.localAddress() + "]";
         Result<Reply> answer = command("EHLO " + name, 2);
         if (answer) {
-            extensions = answer->lines.mid(1);
+            keywords = answer->lines.mid(1);
             return success();
         }
         if (!connection.isOpen())
             return Error{answer.error()};
-        extensions.clear();
+        keywords.clear();
         answer = command("HELO " + name, 2);
         return answer ? success() : Status(Error{answer.error()});
     }
 };
 
-SmtpSender::SmtpSender() : m_thread(std::make_unique<MailThread>(QStringLiteral("smtp"))) {}
+SmtpSender::SmtpSender() : m_core(QStringLiteral("smtp")) {}
 
-SmtpSender::~SmtpSender()
-{
-    // Dropping the connection between two mails loses nothing.
-    m_thread->run([this] { closeSession(false); });
-}
+// The core drops the connection: between two mails that loses nothing.
+SmtpSender::~SmtpSender() = default;
 
 SmtpSender &SmtpSender::shared()
 {
@@ -168,28 +145,9 @@ SmtpSender &SmtpSender::shared()
     return *sender;
 }
 
-void SmtpSender::setSecurity(const MailSecurity &security)
-{
-    m_thread->run([&] { m_security = security; });
-}
-
-void SmtpSender::remember(const QString &error)
-{
-    QMutexLocker lock(&m_lock);
-    m_error = error;
-}
-
-QString SmtpSender::errorText() const
-{
-    QMutexLocker lock(&m_lock);
-    return m_error;
-}
-
 bool SmtpSender::isConnected() const
 {
-    bool connected = false;
-    m_thread->run([&] { connected = m_session && m_session->connection.isOpen(); });
-    return connected;
+    return m_core.isConnected();
 }
 
 void SmtpSender::clearAttachments()
@@ -203,7 +161,7 @@ Status SmtpSender::addAttachmentFile(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         const QString error = QStringLiteral("无法读取附件: %1").arg(path);
-        remember(error);
+        m_core.remember(error);
         return failure(error);
     }
     QMutexLocker lock(&m_lock);
@@ -217,22 +175,16 @@ QStringList SmtpSender::attachments() const
     return m_attachments;
 }
 
-void SmtpSender::closeSession(bool sayQuit)
+void SmtpSender::closeSession()
 {
-    if (m_session && sayQuit && m_session->connection.isOpen()) {
-        m_session->timeoutMs = std::min(m_session->timeoutMs, QuitTimeoutMs);
-        m_session->command("QUIT", 2);
-    }
-    m_session.reset();
+    m_core.endSession([](Session &s) { s.command("QUIT", 2); });
 }
 
 Status SmtpSender::login(const Account &account)
 {
-    auto session = std::make_unique<Session>(m_security, &m_cancel, account.timeoutMs);
+    std::unique_ptr<Session> session = m_core.newSession(account.timeoutMs);
     Session &s = *session;
-    const bool implicitTls = m_security.implicitTls || isImplicitTlsPort(account.port);
-    if (Status opened = s.connection.open(account.server, account.port, implicitTls, account.timeoutMs);
-        !opened.ok())
+    if (Status opened = s.open(account.server, account.port); !opened.ok())
         return opened;
     // Whether a failure here is worth another try is told by its reply code:
     // 4xx is temporary, 5xx is not, nor is a certificate or the password rule.
@@ -249,14 +201,14 @@ Status SmtpSender::login(const Account &account)
         return Error{greeting.error()};
     if (greeting->code != 220) {
         m_refusalCode = greeting->code;
-        return failure(QStringLiteral("服务器拒绝: %1").arg(greeting->text()));
+        return refusedByServer(greeting->text());
     }
     if (Status hello = s.hello(); !hello.ok())
         return refusedWith(hello);
-    if (!s.connection.isEncrypted() && s.hasExtension("STARTTLS")) {
+    if (s.canStartTls("STARTTLS")) {
         if (Result<Reply> ready = s.command("STARTTLS", 2); !ready)
             return refusedWith(Error{ready.error()});
-        if (Status tls = s.connection.startTls(account.timeoutMs); !tls.ok())
+        if (Status tls = s.startTls(); !tls.ok())
             return finalFailure(tls);
         if (Status hello = s.hello(); !hello.ok())
             return refusedWith(hello);
@@ -273,7 +225,7 @@ Status SmtpSender::login(const Account &account)
         const QByteArray password = gbk::encode(account.password);
         Result<Reply> done = Error{QString()};
         if (s.offersAuth("PLAIN")) {
-            done = s.command("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), 2);
+            done = s.command("AUTH PLAIN " + saslPlainResponse(user, password), 2);
         } else {
             done = s.command("AUTH LOGIN", 3);
             if (done)
@@ -284,23 +236,19 @@ Status SmtpSender::login(const Account &account)
         if (!done)
             return refusedWith(failure(QStringLiteral("登录失败: %1").arg(done.error())));
     }
-    m_session = std::move(session);
+    m_core.session = std::move(session);
     return success();
 }
 
 Status SmtpSender::connect(const QString &server, int port, const QString &user, const QString &password,
                            int timeoutMs)
 {
-    Status result = success();
-    m_thread->run([&] {
-        m_cancel = false;
-        closeSession(true);
+    return m_core.call<Status>([&] {
+        m_core.cancel = false;
+        closeSession();
         m_account = Account{server, port, user, password, timeoutMs};
-        result = login(m_account);
+        return login(m_account);
     });
-    if (!result.ok())
-        remember(result.error());
-    return result;
 }
 
 Status SmtpSender::transmit(Session &s, const QString &subject, const QString &body,
@@ -328,7 +276,7 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
         if (isAscii(address) || !isUsableInternationalAddress(address))
             return invalid(QStringLiteral("收件人地址无效: %1").arg(address));
         // Sent whole or not at all: a converted address would reach somebody else.
-        if (!s.hasExtension("SMTPUTF8"))
+        if (!s.offers("SMTPUTF8"))
             return invalid(QStringLiteral("收件人地址 %1 含有非 ASCII 字符, 邮件发送服务器不支持 SMTPUTF8")
                                .arg(address));
         international = true;
@@ -377,45 +325,43 @@ Status SmtpSender::send(const QString &subject, const QString &body, const QStri
                         const QString &sender, const QString &replyTo)
 {
     const QStringList files = attachments();
-    Status result = success();
     // Cleared here, not on the client's thread: a cancel that comes while the
     // job waits for its turn still ends it.
-    m_cancel = false;
-    m_thread->run([&] {
+    m_core.cancel = false;
+    return m_core.call<Status>([&] {
+        Status result = success();
         m_mayHaveArrived = false;
         m_finalFailure = false;
         m_refusalCode = 0;
-        if ((!m_session || !m_session->connection.isOpen()) && !m_account.server.isEmpty()) {
-            m_session.reset();
+        if (!m_core.isOpen() && !m_account.server.isEmpty()) {
+            m_core.dropSession();
             result = login(m_account);
         }
-        if (result.ok() && !m_session) {
+        if (result.ok() && !m_core.session) {
             m_finalFailure = true;
             result = failure(QStringLiteral("未连接到邮件发送服务器"));
         }
         if (result.ok()) {
-            result = transmit(*m_session, subject, body, recipients, sender, replyTo, files);
-            m_refusalCode = m_session->refusalCode;
+            result = transmit(*m_core.session, subject, body, recipients, sender, replyTo, files);
+            m_refusalCode = m_core.session->refusalCode;
         }
-        const bool connectionLost = !m_session || !m_session->connection.isOpen();
-        m_temporaryFailure = !result.ok() && !m_mayHaveArrived && !m_finalFailure && !m_cancel &&
+        const bool connectionLost = !m_core.isOpen();
+        m_temporaryFailure = !result.ok() && !m_mayHaveArrived && !m_finalFailure && !m_core.cancel &&
                              (m_refusalCode / 100 == 4 || (m_refusalCode == 0 && connectionLost));
         if (connectionLost)
-            m_session.reset();
+            m_core.dropSession();
+        return result;
     });
-    if (!result.ok())
-        remember(result.error());
-    return result;
 }
 
 void SmtpSender::cancel()
 {
-    m_cancel = true;
+    m_core.cancel = true;
 }
 
 void SmtpSender::quit()
 {
-    m_thread->run([this] { closeSession(true); });
+    m_core.run([this] { closeSession(); });
 }
 
 } // namespace orvo::mail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "mail/mailclientcore.h"
 #include "mail/mailsecurity.h"
 
 #include <QMutex>
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace orvo::mail {
-
-class MailThread;
 
 // A recipient in any script, for a server that takes SMTPUTF8: the
 // characters kept out of an ASCII address are kept out here too, and so is
@@ -41,13 +40,12 @@ class SmtpSender {
 public:
     SmtpSender();
     ~SmtpSender();
-    SmtpSender(const SmtpSender &) = delete;
-    SmtpSender &operator=(const SmtpSender &) = delete;
+    Q_DISABLE_COPY_MOVE(SmtpSender)
 
     // The sender of the process.
     static SmtpSender &shared();
 
-    void setSecurity(const MailSecurity &security);
+    void setSecurity(const MailSecurity &security) { m_core.setSecurity(security); }
 
     // Logs in; an open connection is first ended with QUIT.
     Status connect(const QString &server, int port, const QString &user, const QString &password,
@@ -77,7 +75,7 @@ public:
     void cancel();
 
     // The text of the last failure.
-    QString errorText() const;
+    QString errorText() const { return m_core.errorText(); }
 
     // Whether the last send, when it failed, may still have left its mail with
     // the server: the whole mail had been handed over before the failure. A
@@ -102,21 +100,17 @@ private:
     Status login(const Account &account);
     Status transmit(Session &session, const QString &subject, const QString &body, const QString &recipients,
                     const QString &sender, const QString &replyTo, const QStringList &files);
-    void closeSession(bool sayQuit);
-    void remember(const QString &error);
+    // Ends the connection with QUIT.
+    void closeSession();
 
-    std::unique_ptr<MailThread> m_thread;
-    std::unique_ptr<Session> m_session; // used on m_thread only
-    Account m_account;                  // used on m_thread only
-    MailSecurity m_security;
-    std::atomic<bool> m_cancel{false};
+    Account m_account; // used on the client's thread only
     std::atomic<bool> m_mayHaveArrived{false};
     std::atomic<bool> m_temporaryFailure{false};
     bool m_finalFailure = false; // used on m_thread only
     int m_refusalCode = 0;       // used on m_thread only
-    mutable QMutex m_lock;       // guards m_attachments and m_error
+    mutable QMutex m_lock;       // guards m_attachments
     QStringList m_attachments;
-    QString m_error;
+    MailClientCore<Session> m_core;
 };
 
 } // namespace orvo::mail

@@ -41,10 +41,15 @@ SenderAccount senderAccount(const mail::MailAccount &account)
             account.smtpServer, account.smtpPort, account.security()};
 }
 
+// The banner over the background: the tool's icon, the window title and
+// the line under it.
+const ui::TitleBannerParts Banner{QStringLiteral(":/mailer/title_icon.svg"), QRectF(20, 12, 32, 32),
+                                  QRect(62, 8, 160, 26), QRect(62, 32, 260, 16), utf8("邮件群发 · 一人一封")};
+
 } // namespace
 
 MailSenderWindow::MailSenderWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>())
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::MailSenderWindow>()), m_banner(Banner)
 {
     m_ui->setupUi(this);
     setFixedSize(560, 480);
@@ -124,23 +129,10 @@ void MailSenderWindow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // Drawn once at the window's fixed size, when first painted.
     const qreal ratio = devicePixelRatioF();
-    if (m_background.isNull() || m_background.devicePixelRatio() != ratio) {
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio)
         m_background = ui::renderPicture(QStringLiteral(":/mailer/window_bg.svg"), size(), ratio);
-        m_titleIcon = ui::renderPicture(QStringLiteral(":/mailer/title_icon.svg"), QSize(32, 32), ratio);
-    }
     painter.drawPixmap(0, 0, m_background);
-    painter.drawPixmap(20, 12, m_titleIcon);
-    QFont title = font();
-    title.setPixelSize(20);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(62, 8, 160, 26), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    QFont note = font();
-    note.setPixelSize(11);
-    painter.setFont(note);
-    painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(QRect(62, 32, 260, 16), Qt::AlignLeft | Qt::AlignVCenter, utf8("邮件群发 · 一人一封"));
+    m_banner.paint(painter, *this);
 }
 
 // ---- The contact panel ----

@@ -2,6 +2,7 @@
 
 #include "mailer/batchsend.h"
 #include "mailer/recipientlist.h"
+#include "ui/titlebanner.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -72,7 +73,7 @@ private:
 
     std::unique_ptr<Ui::MailSenderWindow> m_ui;
     QPixmap m_background;
-    QPixmap m_titleIcon;
+    ui::TitleBanner m_banner;
     QHash<QObject *, QString> m_hints;
     QStringList m_attachments;
     QPointer<BatchSend> m_batch;

@@ -4,6 +4,7 @@
 #include "app/exitprogram.h"
 #include "app/sidebarwindow.h"
 #include "core/appstate.h"
+#include "support/controls.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -65,9 +66,7 @@ protected:
 
     template <typename T = QWidget> T *child(const char *name) const
     {
-        T *w = sidebar->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << "no control named " << name;
-        return w;
+        return orvo::test::findControl<T>(sidebar.get(), name);
     }
 
     ScratchRunDirectory dir;

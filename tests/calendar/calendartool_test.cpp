@@ -1,4 +1,5 @@
 #include "../app/shellfixture.h"
+#include "support/controls.h"
 
 #include "calendar/calendartool.h"
 #include "calendar/reminderstore.h"
@@ -58,9 +59,7 @@ protected:
     }
     template <typename T = QWidget> T *part(const char *name) const
     {
-        T *w = calendar()->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << "no control named " << name;
-        return w;
+        return orvo::test::findControl<T>(calendar(), name);
     }
     QString alertTitle() const
     {

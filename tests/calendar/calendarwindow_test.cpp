@@ -3,6 +3,7 @@
 #include "calendar/reminderstore.h"
 #include "core/gbk.h"
 #include "core/inifile.h"
+#include "support/controls.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -36,9 +37,7 @@ protected:
 
     template <typename T = QWidget> T *child(const char *name) const
     {
-        T *w = window->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << "no control named " << name;
-        return w;
+        return orvo::test::findControl<T>(window.get(), name);
     }
     void click(const char *name) const { child<QAbstractButton>(name)->click(); }
     void type(const char *box, const QString &text) const { child<QLineEdit>(box)->setText(text); }

@@ -1,6 +1,7 @@
 // The browser window driven by its controls' names over a copy of a fixture.
 #include "dbbrowser/databasebrowserwindow.h"
 #include "mdb_fixture.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 
 #include <QComboBox>
@@ -18,12 +19,7 @@
 namespace orvo::dbbrowser::test {
 namespace {
 
-template <typename T> T *control(QWidget &window, const char *name)
-{
-    T *found = window.findChild<T *>(QString::fromUtf8(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
+using orvo::test::findControl;
 
 class BrowserWindowTest : public ::testing::Test {
 protected:
@@ -34,10 +30,10 @@ protected:
         click("按钮_打开数据库");
     }
 
-    void click(const char *name) { control<QPushButton>(window, name)->click(); }
-    QTreeWidget *tree() { return control<QTreeWidget>(window, "树型框_表显示"); }
-    QTreeView *grid() { return control<QTreeView>(window, "列表框_字段显示"); }
-    QTreeWidget *panel() { return control<QTreeWidget>(window, "列表框_记录显示"); }
+    void click(const char *name) { findControl<QPushButton>(&window, name)->click(); }
+    QTreeWidget *tree() { return findControl<QTreeWidget>(&window, "树型框_表显示"); }
+    QTreeView *grid() { return findControl<QTreeView>(&window, "列表框_字段显示"); }
+    QTreeWidget *panel() { return findControl<QTreeWidget>(&window, "列表框_记录显示"); }
     int gridRow() { return grid()->currentIndex().row(); }
 
     void selectTable()
@@ -75,7 +71,7 @@ TEST_F(BrowserWindowTest, RecordButtonsStayWithinTheRowsAndThePanelKeepsItsField
     selectTable();
     EXPECT_EQ(window.records().rowCount(), 1000);
     EXPECT_EQ(window.records().headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
-    EXPECT_EQ(control<QComboBox>(window, "组合框_字段显示")->count(), 10);
+    EXPECT_EQ(findControl<QComboBox>(&window, "组合框_字段显示")->count(), 10);
     const struct {
         const char *button;
         int row;
@@ -87,7 +83,7 @@ TEST_F(BrowserWindowTest, RecordButtonsStayWithinTheRowsAndThePanelKeepsItsField
         ASSERT_EQ(panel()->topLevelItemCount(), 10);
         EXPECT_EQ(panel()->topLevelItem(0)->text(1), QString::number(step.row + 1)) << step.button;
     }
-    auto *edit = control<QPlainTextEdit>(window, "编辑框_记录修改");
+    auto *edit = findControl<QPlainTextEdit>(&window, "编辑框_记录修改");
     EXPECT_FALSE(edit->isEnabled());
     panel()->setCurrentItem(panel()->topLevelItem(4));
     EXPECT_TRUE(edit->isEnabled());
@@ -100,8 +96,8 @@ TEST_F(BrowserWindowTest, RecordButtonsStayWithinTheRowsAndThePanelKeepsItsField
 TEST_F(BrowserWindowTest, SearchesAndExports)
 {
     selectTable();
-    control<QComboBox>(window, "组合框_字段显示")->setCurrentIndex(1);
-    control<QLineEdit>(window, "编辑框_关键字")->setText(QStringLiteral("ÄÖÜ 99"));
+    findControl<QComboBox>(&window, "组合框_字段显示")->setCurrentIndex(1);
+    findControl<QLineEdit>(&window, "编辑框_关键字")->setText(QStringLiteral("ÄÖÜ 99"));
     click("按钮_查找关键字");
     const RecordModel &found = window.records();
     ASSERT_EQ(found.rowCount(), 10); // 99 and 990..999 but 994, which is NULL
@@ -117,7 +113,7 @@ TEST_F(BrowserWindowTest, SearchesAndExports)
     ASSERT_FALSE(dialogs->shown.empty());
     EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("导出记录成功!"));
 
-    control<QLineEdit>(window, "编辑框_关键字")->setText(QStringLiteral("no such name"));
+    findControl<QLineEdit>(&window, "编辑框_关键字")->setText(QStringLiteral("no such name"));
     click("按钮_查找关键字");
     EXPECT_EQ(window.records().rowCount(), 0);
     dialogs->paths.push_back(dir.file(QStringLiteral("none.txt")));
@@ -135,14 +131,14 @@ TEST_F(BrowserWindowTest, ModifiesTheRecordThePanelShowsOrSaysWhyNot)
     dialogs->paths.push_back(dir.file(QStringLiteral("all.txt")));
     click("按钮_记录_导出所有记录");
     click("按钮_记录_上一条");
-    control<QPlainTextEdit>(window, "编辑框_记录修改")->setPlainText(QStringLiteral("4321"));
+    findControl<QPlainTextEdit>(&window, "编辑框_记录修改")->setPlainText(QStringLiteral("4321"));
     click("按钮_修改记录");
     EXPECT_EQ(panel()->topLevelItem(4)->text(1), QStringLiteral("4321"));
     EXPECT_EQ(window.records().data(window.records().index(998, 4)).toString(), QStringLiteral("4321"));
     EXPECT_EQ(exportedRows(file, QStringLiteral("Big"))[998][4], QStringLiteral("4321"));
 
     panel()->setCurrentItem(panel()->topLevelItem(8)); // Notes, a memo
-    control<QPlainTextEdit>(window, "编辑框_记录修改")->setPlainText(QStringLiteral("new memo"));
+    findControl<QPlainTextEdit>(&window, "编辑框_记录修改")->setPlainText(QStringLiteral("new memo"));
     click("按钮_修改记录");
     ASSERT_EQ(dialogs->shown.back().kind, QStringLiteral("warn"));
     EXPECT_TRUE(dialogs->shown.back().text.startsWith(QStringLiteral("修改数据失败!")));
@@ -155,20 +151,20 @@ TEST_F(BrowserWindowTest, ClosingEmptiesEverythingAndTheLayoutFollowsTheSize)
     click("按钮_记录_首记录");
     click("按钮_关闭数据库");
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(control<QComboBox>(window, "组合框_字段显示")->count(), 0);
+    EXPECT_EQ(findControl<QComboBox>(&window, "组合框_字段显示")->count(), 0);
     EXPECT_EQ(window.records().columnCount(), 0);
     EXPECT_EQ(panel()->topLevelItemCount(), 0);
-    EXPECT_FALSE(control<QPushButton>(window, "按钮_修改记录")->isEnabled());
+    EXPECT_FALSE(findControl<QPushButton>(&window, "按钮_修改记录")->isEnabled());
 
     window.resize(861, 596);
     window.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(control<QWidget>(window, "外形框_背景2")->size(), QSize(665, 508));
-    EXPECT_EQ(control<QWidget>(window, "标签_日期说明")->geometry(), QRect(-5, 544, 873, 24));
-    EXPECT_EQ(control<QWidget>(window, "列表框_字段显示")->size(), QSize(661, 338));
-    EXPECT_EQ(control<QWidget>(window, "外形框_记录位置")->y(), 341);
-    EXPECT_EQ(control<QWidget>(window, "按钮_查找关键字")->x(), 778);
-    EXPECT_EQ(control<QWidget>(window, "编辑框_记录修改")->geometry(), QRect(259, 366, 404, 118));
+    EXPECT_EQ(findControl<QWidget>(&window, "外形框_背景2")->size(), QSize(665, 508));
+    EXPECT_EQ(findControl<QWidget>(&window, "标签_日期说明")->geometry(), QRect(-5, 544, 873, 24));
+    EXPECT_EQ(findControl<QWidget>(&window, "列表框_字段显示")->size(), QSize(661, 338));
+    EXPECT_EQ(findControl<QWidget>(&window, "外形框_记录位置")->y(), 341);
+    EXPECT_EQ(findControl<QWidget>(&window, "按钮_查找关键字")->x(), 778);
+    EXPECT_EQ(findControl<QWidget>(&window, "编辑框_记录修改")->geometry(), QRect(259, 366, 404, 118));
 }
 
 void makeNotes(const QString &path)
@@ -202,15 +198,15 @@ TEST(BrowserWindowFiles, AChangeGoesOnlyIntoTheFileThePanelShows)
         }
         auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
         DatabaseBrowserWindow window;
-        auto *tree = control<QTreeWidget>(window, "树型框_表显示");
-        auto *panel = control<QTreeWidget>(window, "列表框_记录显示");
-        auto *modify = control<QPushButton>(window, "按钮_修改记录");
-        auto *edit = control<QPlainTextEdit>(window, "编辑框_记录修改");
+        auto *tree = findControl<QTreeWidget>(&window, "树型框_表显示");
+        auto *panel = findControl<QTreeWidget>(&window, "列表框_记录显示");
+        auto *modify = findControl<QPushButton>(&window, "按钮_修改记录");
+        auto *edit = findControl<QPlainTextEdit>(&window, "编辑框_记录修改");
         auto showLastRecordField = [&] {
             QSignalSpy shown(&window, &DatabaseBrowserWindow::tableShown);
             tree->setCurrentItem(tree->topLevelItem(0)->child(0));
             ASSERT_TRUE(shown.wait(20000));
-            control<QPushButton>(window, "按钮_记录_尾记录")->click();
+            findControl<QPushButton>(&window, "按钮_记录_尾记录")->click();
             panel->setCurrentItem(panel->topLevelItem(c.field));
         };
         window.openDatabase(first);
@@ -225,7 +221,7 @@ TEST(BrowserWindowFiles, AChangeGoesOnlyIntoTheFileThePanelShows)
         edit->setPlainText(QStringLiteral("777"));
         modify->click();
         panel->setCurrentItem(panel->topLevelItem(c.field - 1));
-        control<QPushButton>(window, "按钮_记录_首记录")->click();
+        findControl<QPushButton>(&window, "按钮_记录_首记录")->click();
         EXPECT_FALSE(modify->isEnabled()) << "the panel still shows the first file's record";
         EXPECT_TRUE(orvo::test::readBytes(first) == firstBefore);
         EXPECT_TRUE(orvo::test::readBytes(second) == secondBefore);
@@ -252,7 +248,7 @@ TEST(BrowserWindowClose, ClosingDoesNotWaitForAReadThatHangs)
     auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
     auto *window = new DatabaseBrowserWindow;
     window->openDatabase(path);
-    auto *tree = control<QTreeWidget>(*window, "树型框_表显示");
+    auto *tree = findControl<QTreeWidget>(window, "树型框_表显示");
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -273,18 +269,18 @@ TEST(BrowserWindowSqlite, OpensAndChangesASqliteFile)
     auto [dialogs, guard] = orvo::test::ScriptedDialogs::install();
     DatabaseBrowserWindow window;
     window.openDatabase(path);
-    auto *tree = control<QTreeWidget>(window, "树型框_表显示");
+    auto *tree = findControl<QTreeWidget>(&window, "树型框_表显示");
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
     QSignalSpy shown(&window, &DatabaseBrowserWindow::tableShown);
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     ASSERT_TRUE(shown.wait(20000));
     ASSERT_EQ(window.records().rowCount(), 2);
-    control<QPushButton>(window, "按钮_记录_尾记录")->click();
-    auto *panel = control<QTreeWidget>(window, "列表框_记录显示");
+    findControl<QPushButton>(&window, "按钮_记录_尾记录")->click();
+    auto *panel = findControl<QTreeWidget>(&window, "列表框_记录显示");
     panel->setCurrentItem(panel->topLevelItem(1));
-    control<QPlainTextEdit>(window, "编辑框_记录修改")
+    findControl<QPlainTextEdit>(&window, "编辑框_记录修改")
         ->setPlainText(QStringLiteral("'); DROP TABLE notes; --"));
-    control<QPushButton>(window, "按钮_修改记录")->click();
+    findControl<QPushButton>(&window, "按钮_修改记录")->click();
     EXPECT_TRUE(dialogs->shown.empty());
     QProcess dump;
     dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT body FROM notes WHERE id = 2;")});

@@ -9,6 +9,7 @@
 #include "diary/diarywindow.h"
 #include "diary/rtf/reader.h"
 #include "sample_entries.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 #include "test_printers.h"
@@ -108,9 +109,7 @@ protected:
 
     template <typename T = QWidget> T *child(const char *name) const
     {
-        T *w = window->findChild<T *>(u(name));
-        EXPECT_NE(w, nullptr) << "no control named " << name;
-        return w;
+        return orvo::test::findControl<T>(window.get(), name);
     }
     void click(const char *name) const { child<QAbstractButton>(name)->click(); }
 

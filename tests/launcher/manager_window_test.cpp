@@ -65,10 +65,16 @@ protected:
         return *window;
     }
 
-    QLineEdit *edit(const char *name) const { return test::control<QLineEdit>(window.get(), name); }
-    QTreeWidget *tree(const char *name) const { return test::control<QTreeWidget>(window.get(), name); }
-    QListWidget *list() const { return test::control<QListWidget>(window.get(), "列表框1"); }
-    PictureCanvas *canvas(const char *name) const { return test::control<PictureCanvas>(window.get(), name); }
+    QLineEdit *edit(const char *name) const { return orvo::test::findControl<QLineEdit>(window.get(), name); }
+    QTreeWidget *tree(const char *name) const
+    {
+        return orvo::test::findControl<QTreeWidget>(window.get(), name);
+    }
+    QListWidget *list() const { return orvo::test::findControl<QListWidget>(window.get(), "列表框1"); }
+    PictureCanvas *canvas(const char *name) const
+    {
+        return orvo::test::findControl<PictureCanvas>(window.get(), name);
+    }
     void click(const char *name) const { test::click(window.get(), name); }
     QColor canvasColour(const char *name, QPoint at) const { return canvas(name)->surface().pixelColor(at); }
 
@@ -115,11 +121,11 @@ TEST_F(Manager, ModeChoosesTheEditorAndTheCaption)
 {
     open(0);
     EXPECT_EQ(window->windowTitle(), u("快速启动分类管理"));
-    EXPECT_TRUE(test::control<QFrame>(window.get(), "外形框_常用工具管理")->isHidden());
+    EXPECT_TRUE(test::findControl<QFrame>(window.get(), "外形框_常用工具管理")->isHidden());
     open(1);
     EXPECT_EQ(window->windowTitle(), u("常用工具管理"));
-    EXPECT_TRUE(test::control<QFrame>(window.get(), "外形框_常用工具管理")->isVisible());
-    EXPECT_EQ(test::control<QLabel>(window.get(), "标签_常用工具_标题")->text(), u("常用工具管理"));
+    EXPECT_TRUE(test::findControl<QFrame>(window.get(), "外形框_常用工具管理")->isVisible());
+    EXPECT_EQ(test::findControl<QLabel>(window.get(), "标签_常用工具_标题")->text(), u("常用工具管理"));
 }
 
 TEST_F(Manager, CategoriesAreAddedRenamedAndDeleted)

@@ -277,7 +277,7 @@ TEST_F(SidebarTrees, ClosingTheManagerRefreshesTheTreesUnlessItWasOpenedFromTheT
     QWidget *manager = s.router().window(Tool::LauncherManager);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(s.isHidden());
-    test::control<QLineEdit>(manager, "编辑框1")->setText(u("新分类"));
+    test::findControl<QLineEdit>(manager, "编辑框1")->setText(u("新分类"));
     test::click(manager, "按钮2");
     quickNode("办公")->setExpanded(false);
     manager->close();
@@ -296,8 +296,8 @@ TEST_F(SidebarTrees, ClosingTheManagerRefreshesTheTreesUnlessItWasOpenedFromTheT
     manager = s.router().window(Tool::LauncherManager);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(s.isHidden());
-    test::control<QLineEdit>(manager, "编辑框_常用工具_标题")->setText(u("新工具"));
-    test::control<QLineEdit>(manager, "编辑框_常用工具_路径")->setText(u("/bin/true"));
+    test::findControl<QLineEdit>(manager, "编辑框_常用工具_标题")->setText(u("新工具"));
+    test::findControl<QLineEdit>(manager, "编辑框_常用工具_路径")->setText(u("/bin/true"));
     test::click(manager, "按钮_常用工具_添加");
     manager->close();
     test::settle();

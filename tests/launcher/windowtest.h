@@ -2,6 +2,7 @@
 
 #include "launcher/itempicture.h"
 #include "launchertest.h"
+#include "support/controls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,17 +30,9 @@ inline QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A control of a window by its name; a test fails when it is missing.
-template <typename T = QWidget> T *control(const QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(u(name));
-    EXPECT_NE(w, nullptr) << "no control named " << name;
-    return w;
-}
-
 inline void click(const QWidget *window, const char *name)
 {
-    if (auto *button = control<QAbstractButton>(window, name))
+    if (auto *button = findControl<QAbstractButton>(window, name))
         button->click();
 }
 
@@ -100,7 +93,6 @@ inline QStringList iconFiles(const ScratchRunDirectory &dir)
 {
     return QDir(dir.file(u("ICON"))).entryList(QDir::Files, QDir::Name);
 }
-
 
 // A shell script that writes its name and arguments into a marker file.
 inline void writeMarkerScript(const QString &path, const QString &marker)

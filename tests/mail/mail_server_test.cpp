@@ -8,7 +8,6 @@
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -75,15 +74,6 @@ std::optional<Services> servicesFromEnvironment(QString &problem)
         return std::nullopt;
     }
     return s;
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
 }
 
 } // namespace
@@ -163,7 +153,7 @@ TEST_F(MailServerTest, SentMailsReadBackWithTopAndRetr)
     QByteArray dotted;
     for (int i = 0; i < 3000; ++i)
         dotted += (i % 2 ? "." : "..") + QByteArray::number(i) + "\r\n";
-    const QList<QByteArray> contents = {QByteArray(), QByteArray("x"), dotted, randomBytes(1 << 20, 5)};
+    const QList<QByteArray> contents = {QByteArray(), QByteArray("x"), dotted, test::randomBytes(1 << 20, 5)};
     const QStringList names = {QStringLiteral("空.txt"), QStringLiteral("one"), QStringLiteral("点 (1).txt"),
                                QStringLiteral("镕基数据.bin")};
     const QString subject = QStringLiteral("#:::$-Card-Farnwick-Plumo-Soft:::#我的图片");

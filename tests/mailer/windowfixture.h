@@ -4,6 +4,7 @@
 // dialogs and the window's controls by name.
 
 #include "mailer/mailsenderwindow.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 
@@ -41,9 +42,7 @@ protected:
 
     template <typename T = QWidget> T *control(const char *name) const
     {
-        T *found = window->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return orvo::test::findControl<T>(window.get(), name);
     }
     void click(const char *name) { control<QAbstractButton>(name)->click(); }
     QListWidget *contacts() const { return control<QListWidget>("选择列表框_收件人"); }

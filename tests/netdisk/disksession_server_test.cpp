@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -41,15 +40,6 @@ QList<QByteArray> foreignMails(const QString &address)
             "name=a.bin\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--XX--\r\n",
         "Subject: =?broken\r\nFrom\r\n: nothing\r\n\r\nbroken headers\r\n",
     };
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
 }
 
 } // namespace
@@ -105,7 +95,7 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     const QList<QByteArray> foreign = foreignMails(s.account.address);
     s.deliver(foreign[0]);
     s.deliver(foreign[1]);
-    const QByteArray content = randomBytes(300 * 1024, 7);
+    const QByteArray content = test::randomBytes(300 * 1024, 7);
     const QString name = QString::fromUtf8("照片 2024.jpg");
     ASSERT_EQ(session.send(s.account, QString::fromUtf8("我的图片"), localFile(name, content)).outcome,
               SendResult::Sent);
@@ -232,7 +222,7 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
 
     ASSERT_EQ(session
                   .send(s.account, QStringLiteral("d"),
-                        localFile(QStringLiteral("big.bin"), randomBytes(3 << 20, 3)))
+                        localFile(QStringLiteral("big.bin"), test::randomBytes(3 << 20, 3)))
                   .outcome,
               SendResult::Sent);
     const FetchResult r = fetch();

@@ -9,6 +9,7 @@
 #include "netdisk/netdiskloginwindow.h"
 #include "netdisk/netdisktool.h"
 #include "netdisk/netdiskwindow.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 
@@ -30,15 +31,9 @@
 
 using namespace orvo;
 using namespace orvo::netdisk;
+using orvo::test::findControl;
 
 namespace {
-
-template <typename T> T *control(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
@@ -67,30 +62,31 @@ TEST(NetDiskWindows, EmptyTableLeadsThroughAccountCreationToLogIn)
     auto *accounts = login->findChild<MailAccountWindow *>();
     ASSERT_NE(accounts, nullptr);
     ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "还没有帐号记录"); }));
-    EXPECT_TRUE(control<QPushButton>(accounts, "按钮_帐号_添加")->isVisibleTo(accounts));
-    EXPECT_FALSE(control<QPushButton>(accounts, "按钮_帐号_修改")->isVisibleTo(accounts));
+    EXPECT_TRUE(findControl<QPushButton>(accounts, "按钮_帐号_添加")->isVisibleTo(accounts));
+    EXPECT_FALSE(findControl<QPushButton>(accounts, "按钮_帐号_修改")->isVisibleTo(accounts));
 
-    QTest::keyClicks(control<QLineEdit>(accounts, "编辑框_邮箱输入"), QStringLiteral("me@example.org"));
-    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_登陆帐号")->text(), QStringLiteral("me"));
-    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_接收服务器")->text(), QStringLiteral("pop3.example.org"));
-    EXPECT_EQ(control<QLineEdit>(accounts, "编辑框_发送端口")->text(), QStringLiteral("25"));
-    control<QLineEdit>(accounts, "编辑框_接收端口")->setText(QStringLiteral("995"));
-    control<QPushButton>(accounts, "按钮_帐号_添加")->click();
-    control<QPushButton>(accounts, "按钮_帐号_退出")->click();
+    QTest::keyClicks(findControl<QLineEdit>(accounts, "编辑框_邮箱输入"), QStringLiteral("me@example.org"));
+    EXPECT_EQ(findControl<QLineEdit>(accounts, "编辑框_登陆帐号")->text(), QStringLiteral("me"));
+    EXPECT_EQ(findControl<QLineEdit>(accounts, "编辑框_接收服务器")->text(),
+              QStringLiteral("pop3.example.org"));
+    EXPECT_EQ(findControl<QLineEdit>(accounts, "编辑框_发送端口")->text(), QStringLiteral("25"));
+    findControl<QLineEdit>(accounts, "编辑框_接收端口")->setText(QStringLiteral("995"));
+    findControl<QPushButton>(accounts, "按钮_帐号_添加")->click();
+    findControl<QPushButton>(accounts, "按钮_帐号_退出")->click();
     QCoreApplication::processEvents();
 
     // The log-in shows the new account and fills the process's account.
-    auto *choice = control<QComboBox>(login, "组合框_邮箱选择");
+    auto *choice = findControl<QComboBox>(login, "组合框_邮箱选择");
     ASSERT_EQ(choice->count(), 1);
     EXPECT_EQ(choice->itemData(0).toInt(), 1);
     EXPECT_EQ(mail::currentMailAccount().pop3Port, 995);
     EXPECT_EQ(mail::currentMailAccount().pop3Server, QStringLiteral("pop3.example.org"));
 
-    control<QPushButton>(login, "按钮_登陆")->click();
+    findControl<QPushButton>(login, "按钮_登陆")->click();
     EXPECT_TRUE(saw(*dialogs, "密码不能为空"));
     EXPECT_TRUE(opened.isEmpty());
-    control<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("secret"));
-    control<QPushButton>(login, "按钮_登陆")->click();
+    findControl<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("secret"));
+    findControl<QPushButton>(login, "按钮_登陆")->click();
     EXPECT_EQ(opened, QList<int>{0});
     EXPECT_EQ(mail::currentMailAccount().password, QStringLiteral("secret"));
     EXPECT_FALSE(test::readBytes(run.file(QStringLiteral("Config.ini"))).contains("secret"));
@@ -109,26 +105,26 @@ TEST(NetDiskWindows, AccountWindowChangesAndDeletesTheSelectedAccount)
     }
     MailAccountWindow window;
     window.show();
-    auto *tree = control<QTreeWidget>(&window, "树型框_邮箱选择");
+    auto *tree = findControl<QTreeWidget>(&window, "树型框_邮箱选择");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     tree->topLevelItem(1)->setSelected(true);
-    EXPECT_EQ(control<QLineEdit>(&window, "编辑框_登陆帐号")->text(), QStringLiteral("d"));
-    EXPECT_TRUE(control<QPushButton>(&window, "按钮_帐号_修改")->isVisible());
-    control<QLineEdit>(&window, "编辑框_发送服务器")->setText(QStringLiteral("mail.e.f"));
-    control<QPushButton>(&window, "按钮_帐号_修改")->click();
+    EXPECT_EQ(findControl<QLineEdit>(&window, "编辑框_登陆帐号")->text(), QStringLiteral("d"));
+    EXPECT_TRUE(findControl<QPushButton>(&window, "按钮_帐号_修改")->isVisible());
+    findControl<QLineEdit>(&window, "编辑框_发送服务器")->setText(QStringLiteral("mail.e.f"));
+    findControl<QPushButton>(&window, "按钮_帐号_修改")->click();
     AccountStore check;
     ASSERT_TRUE(check.open(AccountStore::defaultPath()).ok());
     EXPECT_EQ(check.record(2).smtpServer, QStringLiteral("mail.e.f"));
 
     tree->setCurrentItem(tree->topLevelItem(0)); // as a click selects
     dialogs->answers.push_back(ui::Answer::Yes);
-    control<QPushButton>(&window, "按钮_删除帐号")->click();
+    findControl<QPushButton>(&window, "按钮_删除帐号")->click();
     EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("您真的决定删除a@b.c的帐号吗?"));
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("d@e.f"));
 
     // The boxes may still hold the deleted account: modifying now changes nothing.
-    control<QPushButton>(&window, "按钮_帐号_修改")->click();
+    findControl<QPushButton>(&window, "按钮_帐号_修改")->click();
     AccountStore after;
     ASSERT_TRUE(after.open(AccountStore::defaultPath()).ok());
     ASSERT_EQ(after.count(), 1);
@@ -160,9 +156,9 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     NetDiskWindow window({});
     window.show();
     window.start();
-    auto *tree = control<QTreeWidget>(&window, "树型框_目录显示");
-    auto *list = control<QListWidget>(&window, "文件显示区");
-    auto *statusLine = control<QLabel>(&window, "标签_说明显示");
+    auto *tree = findControl<QTreeWidget>(&window, "树型框_目录显示");
+    auto *list = findControl<QListWidget>(&window, "文件显示区");
+    auto *statusLine = findControl<QLabel>(&window, "标签_说明显示");
     ASSERT_TRUE(waitFor([&] { return !window.fetchRunning(); }));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 获取riRe数据成功!"));
     ASSERT_EQ(tree->topLevelItemCount(), 5);
@@ -172,7 +168,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     const QString first = files.filePath(QString::fromUtf8("图片一.jpg"));
     test::writeBytes(first, QByteArray(100000, 'p'));
     dialogs->paths.push_back(first);
-    control<QPushButton>(&window, "按钮_上传文件")->click();
+    findControl<QPushButton>(&window, "按钮_上传文件")->click();
     ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "上传成功"); }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("图片一.jpg"));
@@ -192,7 +188,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     // Files uploaded since the scan cannot be deleted yet; the status says why.
     list->setCurrentRow(0);
     dialogs->answers.push_back(ui::Answer::Yes);
-    control<QPushButton>(&window, "按钮_删除文件")->click();
+    findControl<QPushButton>(&window, "按钮_删除文件")->click();
     ASSERT_TRUE(waitFor([&] { return list->isEnabled(); }));
     EXPECT_TRUE(statusLine->text().contains(QString::fromUtf8("上次[刷新]之后上传")))
         << statusLine->text().toStdString();
@@ -200,19 +196,19 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
 
     // A second upload of the same name is refused.
     dialogs->paths.push_back(first);
-    control<QPushButton>(&window, "按钮_上传文件")->click();
+    findControl<QPushButton>(&window, "按钮_上传文件")->click();
     EXPECT_TRUE(saw(*dialogs, "文件已经存在!"));
 
     // Refresh, then download the first file byte for byte.
-    control<QPushButton>(&window, "按钮_刷新")->click();
+    findControl<QPushButton>(&window, "按钮_刷新")->click();
     ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->count() == 2 && list->isEnabled(); }));
     list->setCurrentRow(0);
     EXPECT_TRUE(
-        control<QLabel>(&window, "标签_文件说明")->text().startsWith(QString::fromUtf8(" 文件大小:")));
+        findControl<QLabel>(&window, "标签_文件说明")->text().startsWith(QString::fromUtf8(" 文件大小:")));
     const QString saved = files.filePath(QStringLiteral("saved.jpg"));
     dialogs->paths.push_back(saved);
     dialogs->answers.push_back(ui::Answer::No);
-    control<QPushButton>(&window, "按钮_下载文件")->click();
+    findControl<QPushButton>(&window, "按钮_下载文件")->click();
     ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "下载成功"); }));
     EXPECT_EQ(test::readBytes(saved), QByteArray(100000, 'p'));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 下载远程文件成功!"));
@@ -220,7 +216,7 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     // Delete both by selection; the foreign mail stays.
     list->selectAll();
     dialogs->answers.push_back(ui::Answer::Yes);
-    control<QPushButton>(&window, "按钮_删除文件")->click();
+    findControl<QPushButton>(&window, "按钮_删除文件")->click();
     ASSERT_TRUE(waitFor([&] { return list->isEnabled() && list->count() == 0; }));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 文件删除成功!"));
     EXPECT_EQ(s.mailFiles().size(), 1);
@@ -240,7 +236,7 @@ TEST_F(DiskWindowServerTest, CloseGuardHoldsDuringTheScanUntilCancelled)
     window->close();
     EXPECT_TRUE(saw(*dialogs, "请先退出数据刷新!"));
     ASSERT_TRUE(alive);
-    control<QPushButton>(window, "按钮_取消数据读取")->click();
+    findControl<QPushButton>(window, "按钮_取消数据读取")->click();
     window->close();
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }, 2000));
 }
@@ -259,20 +255,20 @@ TEST_F(DiskWindowServerTest, DownloadCancelsAndAccountChangeHandsOverToTheLogIn)
     window->show();
     window->start();
     ASSERT_TRUE(waitFor([&] { return !window->fetchRunning(); }));
-    auto *tree = control<QTreeWidget>(window, "树型框_目录显示");
-    auto *list = control<QListWidget>(window, "文件显示区");
+    auto *tree = findControl<QTreeWidget>(window, "树型框_目录显示");
+    auto *list = findControl<QListWidget>(window, "文件显示区");
     tree->setCurrentItem(tree->topLevelItem(1));
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
 
     const QString target = files.filePath(QStringLiteral("never.bin"));
     dialogs->paths.push_back(target);
-    control<QPushButton>(window, "按钮_下载文件")->click();
-    auto *progress = control<QProgressBar>(window, "进度条_下载进度");
+    findControl<QPushButton>(window, "按钮_下载文件")->click();
+    auto *progress = findControl<QProgressBar>(window, "进度条_下载进度");
     ASSERT_TRUE(waitFor([&] { return progress->value() > 0 || list->isVisible(); }));
-    EXPECT_TRUE(control<QLabel>(window, "标签_下载字节")->text().endsWith(QStringLiteral("K")));
-    control<QPushButton>(window, "按钮_取消下载")->click();
-    auto *statusLine = control<QLabel>(window, "标签_说明显示");
+    EXPECT_TRUE(findControl<QLabel>(window, "标签_下载字节")->text().endsWith(QStringLiteral("K")));
+    findControl<QPushButton>(window, "按钮_取消下载")->click();
+    auto *statusLine = findControl<QLabel>(window, "标签_说明显示");
     ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
     EXPECT_EQ(statusLine->text(), QString::fromUtf8(" ::: 您取消了riRe文件下载!"));
     EXPECT_FALSE(QFile::exists(target));
@@ -291,12 +287,12 @@ TEST_F(DiskWindowServerTest, RequestsDuringAJobAreAnsweredNotDropped)
     window.show();
     window.start();
     ASSERT_TRUE(window.fetchRunning());
-    auto *scanBox = control<QWidget>(&window, "传输等待框_取结构数据");
+    auto *scanBox = findControl<QWidget>(&window, "传输等待框_取结构数据");
     const QString file = files.filePath(QStringLiteral("late.txt"));
     test::writeBytes(file, "late");
     dialogs->paths.push_back(file);
-    control<QPushButton>(&window, "按钮_上传文件")->click();
-    control<QPushButton>(&window, "按钮_创建目录")->click();
+    findControl<QPushButton>(&window, "按钮_上传文件")->click();
+    findControl<QPushButton>(&window, "按钮_创建目录")->click();
     int told = 0;
     for (const auto &shown : dialogs->shown)
         told += shown.title == QString::fromUtf8("请稍候");
@@ -333,7 +329,7 @@ TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
     NetDiskWindow window({});
     window.show();
     window.start();
-    auto *list = control<QListWidget>(&window, "文件显示区");
+    auto *list = findControl<QListWidget>(&window, "文件显示区");
     ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("a.txt"));
@@ -343,9 +339,9 @@ TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
     mail::setCurrentMailAccount(b->account);
     list->setCurrentRow(0);
     dialogs->answers.push_back(ui::Answer::Yes);
-    control<QPushButton>(&window, "按钮_删除文件")->click();
+    findControl<QPushButton>(&window, "按钮_删除文件")->click();
     ASSERT_TRUE(waitFor([&] { return list->isEnabled() && list->count() == 0; }));
-    EXPECT_EQ(control<QLabel>(&window, "标签_说明显示")->text(), QString::fromUtf8(" ::: 文件删除成功!"));
+    EXPECT_EQ(findControl<QLabel>(&window, "标签_说明显示")->text(), QString::fromUtf8(" ::: 文件删除成功!"));
     EXPECT_TRUE(a->mailFiles().isEmpty());
     EXPECT_EQ(b->mailFiles().size(), 1) << "the other mailbox's mail with the same UIDL stays";
 
@@ -374,9 +370,9 @@ TEST(NetDiskBrokenScan, AScanThatBreaksOffShowsTheFailureAndNoPartialList)
     NetDiskWindow window({});
     window.show();
     window.start();
-    auto *list = control<QListWidget>(&window, "文件显示区");
+    auto *list = findControl<QListWidget>(&window, "文件显示区");
     ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->isEnabled(); }));
-    const QString status = control<QLabel>(&window, "标签_说明显示")->text();
+    const QString status = findControl<QLabel>(&window, "标签_说明显示")->text();
     EXPECT_TRUE(status.startsWith(QString::fromUtf8(" ::: 获取riRe数据失败"))) << status.toStdString();
     EXPECT_EQ(list->count(), 0);
 }
@@ -432,14 +428,14 @@ TEST(NetDiskTool, ALogInForAnotherMailboxTurnsTheOpenDiskWindowToIt)
     auto logIn = [&](int choice) {
         auto *login = qobject_cast<NetDiskLoginWindow *>(host.router().openOwned(Tool::Login, nullptr));
         ASSERT_NE(login, nullptr);
-        control<QComboBox>(login, "组合框_邮箱选择")->setCurrentIndex(choice);
-        control<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("pw"));
-        control<QPushButton>(login, "按钮_登陆")->click();
+        findControl<QComboBox>(login, "组合框_邮箱选择")->setCurrentIndex(choice);
+        findControl<QLineEdit>(login, "编辑框_邮箱密码")->setText(QStringLiteral("pw"));
+        findControl<QPushButton>(login, "按钮_登陆")->click();
     };
     logIn(0);
     auto *disk = qobject_cast<NetDiskWindow *>(host.router().window(Tool::NetDisk));
     ASSERT_NE(disk, nullptr);
-    auto *list = control<QListWidget>(disk, "文件显示区");
+    auto *list = findControl<QListWidget>(disk, "文件显示区");
     ASSERT_TRUE(waitFor([&] { return !disk->fetchRunning() && list->isEnabled() && list->count() == 1; }));
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("first.txt"));
 

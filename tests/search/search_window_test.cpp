@@ -1,6 +1,7 @@
 #include "search/websearchwindow.h"
 #include "weather/localhttpserver.h"
 
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 
@@ -52,9 +53,7 @@ protected:
 
     template <typename T> T *control(const char *name) const
     {
-        T *found = window->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return orvo::test::findControl<T>(window.get(), name);
     }
     QString status() const { return control<QLabel>("说明区域")->text(); }
     void chooseEngine(int row) const { control<QListWidget>("列表框_搜索引擎列表")->setCurrentRow(row); }

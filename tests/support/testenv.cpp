@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace orvo::test {
 
-ScratchRunDirectory::ScratchRunDirectory() : m_previous(RunDirectory()) { setRunDirectory(m_dir.path()); }
+ScratchRunDirectory::ScratchRunDirectory() : m_previous(RunDirectory())
+{
+    setRunDirectory(m_dir.path());
+}
 
 ScratchRunDirectory::~ScratchRunDirectory()
 {
@@ -15,7 +19,19 @@ ScratchRunDirectory::~ScratchRunDirectory()
         setRunDirectory(m_previous);
 }
 
-QString ScratchRunDirectory::file(const QString &relative) const { return m_dir.filePath(relative); }
+QString ScratchRunDirectory::file(const QString &relative) const
+{
+    return m_dir.filePath(relative);
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
 
 QByteArray readBytes(const QString &path)
 {
@@ -33,7 +49,10 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-QString sourceDir() { return qEnvironmentVariable("ORVO_SOURCE_DIR", QStringLiteral(ORVO_SOURCE_DIR_DEFAULT)); }
+QString sourceDir()
+{
+    return qEnvironmentVariable("ORVO_SOURCE_DIR", QStringLiteral(ORVO_SOURCE_DIR_DEFAULT));
+}
 QString sharedDir()
 {
     return qEnvironmentVariable("ORVO_SHARED_DIR", sourceDir() + QStringLiteral("/../shared"));

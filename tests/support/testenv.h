@@ -25,6 +25,10 @@ private:
 QByteArray readBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
 
+// Bytes of every value, the same for the same seed, for contents no text
+// codec or line rule may touch.
+QByteArray randomBytes(qsizetype size, quint32 seed);
+
 // The project's source tree and the shared reference data beside it.
 QString sourceDir();
 QString sharedDir();

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/zip.h"
 #include "dconfsession.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "systools/cddrive.h"
 #include "systools/cddrivewindow.h"
@@ -76,10 +77,7 @@ protected:
 
     template <typename T = QAbstractButton> T *control(Tool tool, const char *name)
     {
-        QWidget *window = sidebar->router().window(tool);
-        T *found = window ? window->findChild<T *>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return orvo::test::findControl<T>(sidebar->router().window(tool), name);
     }
     QStringList shownTexts() const
     {

@@ -3,6 +3,7 @@
 #include "weather/weatherwindow.h"
 
 #include "core/settings.h"
+#include "support/controls.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 
@@ -47,9 +48,7 @@ protected:
 
     template <typename T> T *control(const char *name) const
     {
-        T *found = window->findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return orvo::test::findControl<T>(window.data(), name);
     }
     QTreeWidget *tree() const { return control<QTreeWidget>("树型框_表显示"); }
     QString text(const char *label) const { return control<QLabel>(label)->text(); }
