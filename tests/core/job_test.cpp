@@ -1,0 +1,136 @@
+#include "core/job.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace orvo {
+namespace {
+
+void spinUntil(const std::function<bool()> &condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the queued calls already posted, without waiting for new ones.
+void drainPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Job, HandsTheResultToDoneOnTheContextThread)
+{
+    struct Case {
+        int input;
+        int expected;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 9}, Case{-4, 16}}) {
+        QObject context;
+        std::optional<int> got;
+        QThread *doneThread = nullptr;
+        Job::run(
+            &context, [n = c.input] { return n * n; },
+            [&](int value) {
+                got = value;
+                doneThread = QThread::currentThread();
+            });
+        spinUntil([&] { return got.has_value(); });
+        EXPECT_EQ(*got, c.expected);
+        EXPECT_EQ(doneThread, context.thread());
+    }
+}
+
+TEST(Job, WorkWithoutResultStillCallsDoneAndSendsFinished)
+{
+    QObject context;
+    bool worked = false, done = false, finished = false;
+    Job *job = Job::run(
+        &context, [&] { worked = true; }, [&] { done = true; });
+    QObject::connect(job, &Job::finished, &context, [&] { finished = true; });
+    spinUntil([&] { return finished; });
+    EXPECT_TRUE(worked);
+    EXPECT_TRUE(done);
+}
+
+TEST(Job, ProgressArrivesAsSignalsInOrder)
+{
+    QObject context;
+    QList<qint64> seen;
+    QStringList notes;
+    bool finished = false;
+    Job *job = Job::run(
+        &context,
+        [](JobControl &control) {
+            for (qint64 step = 1; step <= 3; ++step)
+                control.progress(step, 3);
+            control.note(QStringLiteral("完成"));
+        },
+        [&] { finished = true; });
+    QObject::connect(job, &Job::progress, &context, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, 3);
+        seen.append(done);
+    });
+    QObject::connect(job, &Job::note, &context, [&](const QString &line) { notes.append(line); });
+    spinUntil([&] { return finished; });
+    EXPECT_EQ(seen, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("完成")});
+}
+
+// The lifetime rule, for the context going away and for an explicit cancel:
+// the running work is told to stop, its result is dropped, nobody waits.
+TEST(Job, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
+{
+    for (const bool destroyContext : {true, false}) {
+        SCOPED_TRACE(destroyContext ? "context destroyed" : "cancelled");
+        auto context = std::make_unique<QObject>();
+        auto started = std::make_shared<QSemaphore>();
+        auto release = std::make_shared<QSemaphore>();
+        std::promise<bool> sawCancel;
+        auto returned = sawCancel.get_future();
+        bool doneCalled = false;
+        Job *job = Job::run(
+            context.get(),
+            [started, release, &sawCancel](JobControl &control) {
+                started->release();
+                release->acquire();
+                sawCancel.set_value(control.cancelled());
+                control.progress(1, 1); // reported into nothing
+                return 1;
+            },
+            [&](int) { doneCalled = true; });
+        started->acquire();
+        if (destroyContext)
+            context.reset();
+        else
+            job->cancel();
+        release->release();
+        EXPECT_TRUE(returned.get()) << "the work sees the stop";
+        drainPostedEvents();
+        QThread::yieldCurrentThread();
+        drainPostedEvents();
+        EXPECT_FALSE(doneCalled);
+    }
+}
+
+TEST(Job, DoneMayEndTheContextItRunsFor)
+{
+    auto *context = new QObject;
+    bool done = false;
+    Job::run(
+        context, [] { return 7; },
+        [&](int) {
+            done = true;
+            delete context;
+        });
+    spinUntil([&] { return done; });
+    drainPostedEvents();
+}
+
+} // namespace
+} // namespace orvo
