@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/clock.h"
+#include "core/job.h"
 #include "ui/bringtofront.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
@@ -11,7 +12,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QThread>
+#include <QLabel>
 
 #include <utility>
 
@@ -124,21 +125,15 @@ void RegistryBackupWindow::startJob(Job job, const QString &archivePath)
     m_ui->图片框_备份等待->show();
     m_ui->图片框_备份等待->raise();
     // Progress lines travel to the label on the window thread.
-    QPointer<QLabel> label = m_ui->标签_说明;
-    const ProgressLine progress = [label](const QString &line) {
-        QMetaObject::invokeMethod(label, [label, line] {
-            if (label)
-                label->setText(line);
-        });
-    };
-    auto outcome = std::make_shared<int>(0);
-    QThread *worker = QThread::create([database = m_database, job, archivePath, progress, outcome] {
-        *outcome = job == Job::Backup ? int(runBackup(*database, archivePath, progress))
+    orvo::Job *worker = orvo::Job::run(
+        this,
+        [database = m_database, job, archivePath](JobControl &control) {
+            const ProgressLine progress = [&control](const QString &line) { control.note(line); };
+            return job == Job::Backup ? int(runBackup(*database, archivePath, progress))
                                       : int(runRestore(*database, archivePath, progress));
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, job, outcome] { jobDone(job, *outcome); });
-    worker->start();
+        },
+        [this, job](int outcome) { jobDone(job, outcome); });
+    connect(worker, &orvo::Job::note, m_ui->标签_说明, &QLabel::setText);
 }
 
 void RegistryBackupWindow::jobDone(Job job, int outcome)
