@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "mailer/batchsend.h"
 #include "mailer/recipientlist.h"
 
@@ -75,7 +76,7 @@ private:
     QPixmap m_titleIcon;
     QHash<QObject *, QString> m_hints;
     QStringList m_attachments;
-    QPointer<BatchSend> m_batch;
+    QPointer<Job> m_batch;
     QTimer m_closeTimer;
 };
 
