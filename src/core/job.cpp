@@ -1,6 +1,7 @@
 #include "core/job.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 namespace orvo {
@@ -34,20 +35,30 @@ Job::~Job()
     m_state->job = nullptr;
 }
 
-void Job::start(std::function<void()> work, std::function<void()> done)
+void Job::onNewThread(std::function<void()> work)
+{
+    // The thread object lives on the caller's thread and is deleted there once
+    // the work returned, whether or not its job is still there to hear of it.
+    QThread *thread = QThread::create(std::move(work));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void Job::start(const Launcher &launch, std::function<void()> work, std::function<void()> done)
 {
     m_done = std::move(done);
-    m_thread = QThread::create(std::move(work));
-    // The thread object lives on this thread and is deleted here once the work
-    // returned, whether or not the job is still there to hear of it.
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, this, &Job::workEnded, Qt::QueuedConnection);
-    m_thread->start();
+    launch([state = m_state, work = std::move(work)] {
+        work();
+        const std::lock_guard guard(state->lock);
+        state->ended = true;
+        state->endedSignal.notify_all();
+        if (Job *job = state->job)
+            QMetaObject::invokeMethod(job, &Job::workEnded, Qt::QueuedConnection);
+    });
 }
 
 void Job::workEnded()
 {
-    m_thread = nullptr;
     deleteLater();
     if (isCancelled())
         return;
@@ -62,15 +73,13 @@ void Job::workEnded()
 void Job::cancel()
 {
     m_state->cancel.store(true);
-    if (m_thread)
-        m_thread->disconnect(this);
     deleteLater();
 }
 
 void Job::wait()
 {
-    if (m_thread)
-        m_thread->wait();
+    std::unique_lock guard(m_state->lock);
+    m_state->endedSignal.wait(guard, [this] { return m_state->ended; });
 }
 
 } // namespace orvo

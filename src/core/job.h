@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,8 @@ struct JobState {
     std::atomic<bool> cancel{false};
     std::mutex lock;
     Job *job = nullptr; // guarded by `lock`, cleared when the job dies
+    bool ended = false; // guarded by `lock`: the work has returned
+    std::condition_variable endedSignal;
 };
 } // namespace detail
 
@@ -54,9 +55,20 @@ class Job : public QObject {
 public:
     ~Job() override;
 
+    // Where the work runs: a launcher starts the function it is given on some
+    // other thread (a thread of its own, a client's thread that owns its
+    // sockets) and returns at once.
+    using Launcher = std::function<void(std::function<void()>)>;
+    static void onNewThread(std::function<void()> work);
+
     // `work` takes a `JobControl &` or nothing and returns anything (or
-    // nothing); `done` takes that result (or nothing). Either may be empty-handed.
-    template <typename Work, typename Done> static Job *run(QObject *context, Work work, Done done);
+    // nothing); `done` takes that result (or nothing).
+    template <typename Work, typename Done>
+    static Job *runOn(const Launcher &launch, QObject *context, Work work, Done done);
+    template <typename Work, typename Done> static Job *run(QObject *context, Work work, Done done)
+    {
+        return runOn(&Job::onNewThread, context, std::move(work), std::move(done));
+    }
     template <typename Work> static Job *run(QObject *context, Work work)
     {
         return run(context, std::move(work), [](auto &&...) {});
@@ -76,15 +88,15 @@ Q_SIGNALS:
 
 private:
     explicit Job(QObject *context);
-    void start(std::function<void()> work, std::function<void()> done);
+    void start(const Launcher &launch, std::function<void()> work, std::function<void()> done);
     void workEnded();
 
     std::shared_ptr<detail::JobState> m_state;
-    QPointer<QThread> m_thread;
     std::function<void()> m_done;
 };
 
-template <typename Work, typename Done> Job *Job::run(QObject *context, Work work, Done done)
+template <typename Work, typename Done>
+Job *Job::runOn(const Launcher &launch, QObject *context, Work work, Done done)
 {
     auto *job = new Job(context);
     JobControl control(job->m_state);
@@ -96,11 +108,12 @@ template <typename Work, typename Done> Job *Job::run(QObject *context, Work wor
     };
     using Outcome = decltype(call());
     if constexpr (std::is_void_v<Outcome>) {
-        job->start(std::move(call), [done = std::move(done)]() mutable { done(); });
+        job->start(launch, std::move(call), [done = std::move(done)]() mutable { done(); });
     } else {
         auto outcome = std::make_shared<std::optional<Outcome>>();
-        job->start([call = std::move(call), outcome]() mutable { outcome->emplace(call()); },
-                   [done = std::move(done), outcome]() mutable { done(std::move(**outcome)); });
+        job->start(
+            launch, [call = std::move(call), outcome]() mutable { outcome->emplace(call()); },
+            [done = std::move(done), outcome]() mutable { done(std::move(**outcome)); });
     }
     return job;
 }

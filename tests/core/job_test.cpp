@@ -118,6 +118,31 @@ TEST(Job, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
     }
 }
 
+// Work may run on a thread that lives on (a client's own thread): it runs
+// there, and done still comes back to the context's thread.
+TEST(Job, RunsOnTheThreadItsLauncherChooses)
+{
+    QThread clientThread;
+    QObject clientContext;
+    clientContext.moveToThread(&clientThread);
+    clientThread.start();
+    const Job::Launcher onClientThread = [&](std::function<void()> work) {
+        QMetaObject::invokeMethod(&clientContext, std::move(work), Qt::QueuedConnection);
+    };
+    QObject context;
+    QThread *workThread = nullptr;
+    std::optional<bool> doneOnContextThread;
+    Job *job = Job::runOn(
+        onClientThread, &context, [&] { workThread = QThread::currentThread(); },
+        [&] { doneOnContextThread = QThread::currentThread() == context.thread(); });
+    job->wait();
+    EXPECT_EQ(workThread, &clientThread);
+    spinUntil([&] { return doneOnContextThread.has_value(); });
+    EXPECT_TRUE(*doneOnContextThread);
+    clientThread.quit();
+    clientThread.wait();
+}
+
 TEST(Job, DoneMayEndTheContextItRunsFor)
 {
     auto *context = new QObject;
