@@ -368,6 +368,11 @@ Pop3Client::~Pop3Client()
     m_thread->run([this] { m_session.reset(); });
 }
 
+void Pop3Client::post(std::function<void()> work)
+{
+    m_thread->post(std::move(work));
+}
+
 Pop3Client &Pop3Client::shared()
 {
     // Never destroyed: the process ends without a QUIT of its own.
