@@ -5,6 +5,9 @@
 #include <QThread>
 
 namespace orvo {
+namespace {
+std::atomic<int> liveThreads{0};
+} // namespace
 
 void JobControl::progress(qint64 done, qint64 total) const
 {
@@ -41,7 +44,14 @@ void Job::onNewThread(std::function<void()> work)
     // the work returned, whether or not its job is still there to hear of it.
     QThread *thread = QThread::create(std::move(work));
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    ++liveThreads;
+    QObject::connect(thread, &QObject::destroyed, [] { --liveThreads; });
     thread->start();
+}
+
+int Job::threadsAlive()
+{
+    return liveThreads.load();
 }
 
 void Job::start(const Launcher &launch, std::function<void()> work, std::function<void()> done)

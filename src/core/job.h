@@ -60,6 +60,8 @@ public:
     // sockets) and returns at once.
     using Launcher = std::function<void(std::function<void()>)>;
     static void onNewThread(std::function<void()> work);
+    // Threads started by onNewThread that have not yet deleted themselves.
+    static int threadsAlive();
 
     // `work` takes a `JobControl &` or nothing and returns anything (or
     // nothing); `done` takes that result (or nothing).

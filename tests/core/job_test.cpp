@@ -17,6 +17,15 @@ void spinUntil(const std::function<bool()> &condition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Every job's own thread deletes itself once its work returned.
+class JobTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        spinUntil([] { return Job::threadsAlive() == 0; });
+    }
+};
+
 // Runs the queued calls already posted, without waiting for new ones.
 void drainPostedEvents()
 {
@@ -24,7 +33,7 @@ void drainPostedEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(Job, HandsTheResultToDoneOnTheContextThread)
+TEST_F(JobTest, HandsTheResultToDoneOnTheContextThread)
 {
     struct Case {
         int input;
@@ -46,7 +55,7 @@ TEST(Job, HandsTheResultToDoneOnTheContextThread)
     }
 }
 
-TEST(Job, WorkWithoutResultStillCallsDoneAndSendsFinished)
+TEST_F(JobTest, WorkWithoutResultStillCallsDoneAndSendsFinished)
 {
     QObject context;
     bool worked = false, done = false, finished = false;
@@ -58,7 +67,7 @@ TEST(Job, WorkWithoutResultStillCallsDoneAndSendsFinished)
     EXPECT_TRUE(done);
 }
 
-TEST(Job, ProgressArrivesAsSignalsInOrder)
+TEST_F(JobTest, ProgressArrivesAsSignalsInOrder)
 {
     QObject context;
     QList<qint64> seen;
@@ -84,7 +93,7 @@ TEST(Job, ProgressArrivesAsSignalsInOrder)
 
 // The lifetime rule, for the context going away and for an explicit cancel:
 // the running work is told to stop, its result is dropped, nobody waits.
-TEST(Job, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
+TEST_F(JobTest, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
 {
     for (const bool destroyContext : {true, false}) {
         SCOPED_TRACE(destroyContext ? "context destroyed" : "cancelled");
@@ -111,8 +120,7 @@ TEST(Job, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
             job->cancel();
         release->release();
         EXPECT_TRUE(returned.get()) << "the work sees the stop";
-        drainPostedEvents();
-        QThread::yieldCurrentThread();
+        spinUntil([] { return Job::threadsAlive() == 0; }); // the thread deleted itself
         drainPostedEvents();
         EXPECT_FALSE(doneCalled);
     }
@@ -120,7 +128,7 @@ TEST(Job, ContextGoneOrCancelStopsTheWorkAndDropsItsResult)
 
 // Work may run on a thread that lives on (a client's own thread): it runs
 // there, and done still comes back to the context's thread.
-TEST(Job, RunsOnTheThreadItsLauncherChooses)
+TEST_F(JobTest, RunsOnTheThreadItsLauncherChooses)
 {
     QThread clientThread;
     QObject clientContext;
@@ -143,7 +151,7 @@ TEST(Job, RunsOnTheThreadItsLauncherChooses)
     clientThread.wait();
 }
 
-TEST(Job, DoneMayEndTheContextItRunsFor)
+TEST_F(JobTest, DoneMayEndTheContextItRunsFor)
 {
     auto *context = new QObject;
     bool done = false;
