@@ -58,7 +58,6 @@ void NetDiskWindow::connectJobs()
     // Progress signals all arrive before their job's result.
     const auto thenEnd = [this](auto show) {
         return [this, show](const auto &result) {
-            m_jobRunning = false;
             show(result);
             jobEnded();
         };
@@ -74,7 +73,7 @@ void NetDiskWindow::connectJobs()
 
 void NetDiskWindow::jobEnded()
 {
-    if (m_pendingAccount && !m_jobRunning)
+    if (m_pendingAccount && !m_jobs->isRunning())
         switchToPendingAccount();
 }
 
@@ -302,7 +301,7 @@ void NetDiskWindow::showDownloadProgress(qint64 received, qint64 size)
 
 bool NetDiskWindow::refuseWhileBusy()
 {
-    if (!m_jobRunning)
+    if (!m_jobs->isRunning())
         return false;
     ui::Dialogs::inform(this, QStringLiteral("riRe正在进行其他操作, 请等待它完成后再试!"),
                         QStringLiteral("请稍候"));
@@ -316,7 +315,7 @@ void NetDiskWindow::useAccount(const mail::MailAccount &account)
         return;
     }
     m_pendingAccount = account;
-    if (!m_jobRunning)
+    if (!m_jobs->isRunning())
         switchToPendingAccount();
 }
 
@@ -346,11 +345,10 @@ void NetDiskWindow::clearListing()
 
 void NetDiskWindow::refresh()
 {
-    if (m_jobRunning)
+    if (m_jobs->isRunning())
         return;
     ShowWaitBox(QStringLiteral("正在取riRe的结构数据"), StructureWait);
     m_fetchRunning = true;
-    m_jobRunning = true;
     m_jobs->fetch(m_account);
 }
 
@@ -443,7 +441,7 @@ void NetDiskWindow::createDirectory()
 
 void NetDiskWindow::SendDiskMail(const LocalFile &file)
 {
-    if (m_jobRunning) {
+    if (m_jobs->isRunning()) {
         // A drop whose upload was due while another job started: the upload
         // box goes, the other job's box stays, and the user hears why.
         if (m_ui->传输等待框_上传->isVisible())
@@ -465,7 +463,6 @@ void NetDiskWindow::SendDiskMail(const LocalFile &file)
     m_ui->文件显示区->setEnabled(false);
     m_sendDirectory = directory;
     m_sendFile = file;
-    m_jobRunning = true;
     m_jobs->send(m_account, directory, file);
 }
 
@@ -525,7 +522,6 @@ void NetDiskWindow::downloadCommand()
     ShowWaitBox(QStringLiteral("正在下载riRe上的文件"), DownloadWait);
     status(QStringLiteral(" ::: 正在下载riRe文件到您的电脑!"));
     m_savePath = savePath;
-    m_jobRunning = true;
     showDownloadProgress(0, listed);
     m_jobs->download(m_account, entry, listed, savePath);
 }
@@ -618,7 +614,6 @@ void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
     m_deleting = entries;
     m_deletedShown = 0;
     m_beforeDeletion = m_index;
-    m_jobRunning = true;
     m_jobs->remove(m_account, entries);
 }
 

@@ -87,7 +87,7 @@ private:
     void showFetchProgress(int done, int total);
     void showDownloadProgress(qint64 received, qint64 total);
     void showDeletedSoFar(int count);
-    // Every result passes here first: the job is over, the next may start.
+    // After every result: a log-in for another mailbox waited for the job to end.
     void jobEnded();
 
     std::unique_ptr<Ui::NetDiskWindow> m_ui;
@@ -105,7 +105,6 @@ private:
     int m_messageCount = 0;
     QList<qint64> m_sizes;
     bool m_fetchRunning = false;
-    bool m_jobRunning = false;
     bool m_directoryDeleteMode = false;
     DiskJobs *m_jobs;
     // What the running upload and download were asked for.
