@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QResizeEvent>
-#include <QThread>
 
 namespace orvo::dbbrowser {
 namespace {
@@ -70,17 +69,11 @@ DatabaseBrowserWindow::DatabaseBrowserWindow(QWidget *parent)
 
 DatabaseBrowserWindow::~DatabaseBrowserWindow()
 {
-    // A table still being read finishes on its own and its result is dropped;
-    // the window never waits for it (a damaged file can keep a library busy),
-    // the thread deletes itself when it ends.
-    if (m_loader) {
-        QThread *loader = m_loader;
-        loader->disconnect(this);
-        connect(loader, &QThread::finished, loader, &QObject::deleteLater);
-        if (loader->isFinished())
-            loader->deleteLater();
+    // A table still being read finishes on its own and its result is dropped
+    // (the job's rule); the window never waits for it, as a damaged file can
+    // keep a library busy.
+    if (m_loader)
         ui::BusyIndicator(0);
-    }
 }
 
 void DatabaseBrowserWindow::connectControls()
@@ -272,20 +265,18 @@ void DatabaseBrowserWindow::loadTable(const QString &tableName)
     DatabaseAccess *db = access();
     if (!db)
         return;
-    auto result = std::make_shared<Result<TableData>>(failure(QString()));
     const QString path = m_path;
-    m_loader = QThread::create([db, path, tableName, result] { *result = db->readTable(path, tableName); });
-    connect(m_loader, &QThread::finished, this, [this, result, path, tableName] {
-        m_loader->deleteLater();
+    auto read = [db, path, tableName] { return db->readTable(path, tableName); };
+    m_loader = Job::run(this, std::move(read), [this, path, tableName](Result<TableData> result) {
         m_loader = nullptr;
         ui::BusyIndicator(0);
         if (m_path == path && m_tableName == tableName) {
-            if (result->ok()) {
-                auto table = std::make_shared<TableData>(std::move(*result).value());
+            if (result.ok()) {
+                auto table = std::make_shared<TableData>(std::move(result).value());
                 table->sourcePath = path;
                 showTable(std::move(table), QString());
             } else {
-                showTable(nullptr, result->error());
+                showTable(nullptr, result.error());
             }
             return;
         }
@@ -299,7 +290,6 @@ void DatabaseBrowserWindow::loadTable(const QString &tableName)
     });
     setStatus(QStringLiteral("正在读取表 %1 ...").arg(tableName));
     ui::BusyIndicator(1);
-    m_loader->start();
 }
 
 void DatabaseBrowserWindow::showTable(std::shared_ptr<TableData> table, const QString &error)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/job.h"
 #include "dbbrowser/accesswriter.h"
 #include "dbbrowser/recordmodel.h"
 
 #include <QPointer>
-#include <QThread>
 #include <QWidget>
 
 #include <memory>
@@ -82,7 +82,7 @@ private:
     int m_panelRow = -1;
     bool m_movingByButton = false;
     std::vector<Margin> m_margins;
-    QPointer<QThread> m_loader;
+    QPointer<Job> m_loader;
 };
 
 } // namespace orvo::dbbrowser

@@ -130,52 +130,23 @@ QStringList searchEntries(const QString &root, const QString &keyword, const std
 
 DiarySearchTask::DiarySearchTask(QObject *parent) : QObject(parent) {}
 
-DiarySearchTask::~DiarySearchTask()
-{
-    stopWorker();
-}
-
 void DiarySearchTask::start(const QString &root, const QString &keyword)
 {
-    stopWorker();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancel = cancel;
-    const quint64 generation = m_generation;
-    // The worker only reads its own copies; the task outlives it (stopWorker waits).
-    m_worker = QThread::create([this, cancel, root, keyword, generation] {
-        const QStringList results = searchEntries(root, keyword, cancel.get());
-        if (cancel->load())
-            return;
-        // Queued to the task's thread; dropped by Qt if the task is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, results, generation] {
-                if (m_generation != generation || !m_worker)
-                    return; // cancelled or superseded meanwhile
-                m_worker->wait();
-                delete m_worker;
-                m_worker = nullptr;
-                emit finished(results);
-            },
-            Qt::QueuedConnection);
-    });
-    m_worker->start();
+    cancel();
+    m_job = Job::run(
+        this,
+        [root, keyword](JobControl &control) { return searchEntries(root, keyword, &control.cancelFlag()); },
+        [this](const QStringList &results) {
+            m_job = nullptr;
+            Q_EMIT finished(results);
+        });
 }
 
 void DiarySearchTask::cancel()
 {
-    stopWorker();
-}
-
-void DiarySearchTask::stopWorker()
-{
-    if (!m_worker)
-        return;
-    ++m_generation;
-    m_cancel->store(true);
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
+    if (m_job)
+        m_job->cancel();
+    m_job = nullptr;
 }
 
 } // namespace orvo::diary

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/job.h"
+
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -31,21 +33,16 @@ class DiarySearchTask : public QObject {
     Q_OBJECT
 public:
     explicit DiarySearchTask(QObject *parent = nullptr);
-    ~DiarySearchTask() override;
 
     void start(const QString &root, const QString &keyword);
     void cancel();
-    bool isRunning() const { return m_worker != nullptr; }
+    bool isRunning() const { return m_job != nullptr; }
 
-signals:
+Q_SIGNALS:
     void finished(const QStringList &results);
 
 private:
-    void stopWorker();
-
-    QThread *m_worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    quint64 m_generation = 0;
+    QPointer<Job> m_job;
 };
 
 } // namespace orvo::diary

@@ -5,7 +5,6 @@
 #include "diary/diarysearch.h"
 #include "diary/diarytables.h"
 #include "diary/monthtree.h"
-#include "diary/storework.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
 #include "ui/dragmover.h"
@@ -54,7 +53,7 @@ const ui::TitleBannerParts Banner{QStringLiteral(":/diary/title_icon.svg"), QRec
 
 DiaryWindow::DiaryWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::DiaryWindow>()),
-      m_search(new DiarySearchTask(this)), m_storeWork(new StoreWork(this)),
+      m_search(new DiarySearchTask(this)),
       m_background(new ui::Picture(QStringLiteral(":/diary/window_bg.svg"), this)), m_banner(Banner)
 {
     m_ui->setupUi(this);
@@ -81,9 +80,12 @@ DiaryWindow::DiaryWindow(QWidget *parent)
 
 DiaryWindow::~DiaryWindow()
 {
-    if (m_search->isRunning() || m_storeWork->isRunning())
+    if (m_search->isRunning() || isStoreWorkRunning())
         ui::BusyIndicator(0);
     m_search->cancel();
+    // A backup or restore is never cut short by the window going away.
+    if (m_storeWork)
+        m_storeWork->wait();
 }
 
 // The creation steps leave an entry file for the day the window opens.
@@ -280,7 +282,7 @@ void DiaryWindow::treeNodeExpanded(QTreeWidgetItem *node)
 void DiaryWindow::closeEvent(QCloseEvent *event)
 {
     // A backup or restore finishes first; the window closes right after.
-    if (m_storeWork->isRunning()) {
+    if (isStoreWorkRunning()) {
         m_closeWhenDone = true;
         event->ignore();
         return;

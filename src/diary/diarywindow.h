@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "diary/diarybackup.h"
 #include "diary/diarysession.h"
 #include "diary/documenteditor.h"
@@ -7,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -30,7 +32,6 @@ namespace orvo::diary {
 
 class DiarySearchTask;
 class MonthTree;
-class StoreWork;
 
 // The diary: a date box, year list, month tree and keyword search on the left,
 // the weather and a formatting strip in the middle, the day's entry on the
@@ -117,7 +118,8 @@ private:
     std::unique_ptr<DiarySession> m_session;
     std::unique_ptr<MonthTree> m_tree;
     DiarySearchTask *m_search;
-    StoreWork *m_storeWork;
+    // Backup or restore on its worker thread; the window waits for it to end.
+    QPointer<Job> m_storeWork;
     QMenu *m_editorMenu = nullptr;
     ui::Picture *m_background;
     ui::TitleBanner m_banner;

@@ -8,7 +8,6 @@
 #include "diary/diarywindow.h"
 
 #include "diary/monthtree.h"
-#include "diary/storework.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
 #include "ui_diarywindow.h"
@@ -69,7 +68,7 @@ bool DiaryWindow::isSearching() const
 
 bool DiaryWindow::isStoreWorkRunning() const
 {
-    return m_storeWork->isRunning();
+    return m_storeWork != nullptr;
 }
 
 // Writes the template for the selected date when it has no entry yet, adds its
@@ -232,7 +231,8 @@ void DiaryWindow::runStoreWork(std::function<void()> work, std::function<void()>
 {
     setStoreControlsEnabled(false);
     ui::BusyIndicator(1);
-    m_storeWork->start(std::move(work), [this, done = std::move(done)] {
+    m_storeWork = Job::run(this, std::move(work), [this, done = std::move(done)] {
+        m_storeWork = nullptr;
         ui::BusyIndicator(0);
         setStoreControlsEnabled(true);
         if (done)

@@ -27,4 +27,9 @@ void MailThread::run(const std::function<void()> &job)
     QMetaObject::invokeMethod(m_context, job, Qt::BlockingQueuedConnection);
 }
 
+void MailThread::post(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
 } // namespace orvo::mail

@@ -18,6 +18,8 @@ public:
     MailThread &operator=(const MailThread &) = delete;
 
     void run(const std::function<void()> &job);
+    // Queues the job on this thread and returns at once.
+    void post(std::function<void()> job);
     bool isCurrent() const { return QThread::currentThread() == &m_thread; }
 
 private:

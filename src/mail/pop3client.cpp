@@ -350,6 +350,11 @@ Pop3Client::Pop3Client() : m_core(QStringLiteral("pop3")) {}
 // The core drops the connection without QUIT: unfinished deletions are undone.
 Pop3Client::~Pop3Client() = default;
 
+void Pop3Client::post(std::function<void()> work)
+{
+    m_thread->post(std::move(work));
+}
+
 Pop3Client &Pop3Client::shared()
 {
     // Never destroyed: the process ends without a QUIT of its own.

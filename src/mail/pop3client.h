@@ -57,6 +57,8 @@ public:
 
     // The client of the process.
     static Pop3Client &shared();
+    // Runs work on the client's own thread, where its calls need no hop; returns at once.
+    void post(std::function<void()> work);
 
     void setSecurity(const MailSecurity &security) { m_core.setSecurity(security); }
     // Pipelined TOP commands where the server allows them (on by default).

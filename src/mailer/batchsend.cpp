@@ -87,7 +87,7 @@ bool BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient, QStri
         if (sent.ok())
             return true;
         error = sent.error();
-        if (!sender.lastSendWasTemporary() || sender.lastSendMayHaveArrived() || m_cancelled)
+        if (!sender.lastSendWasTemporary() || sender.lastSendMayHaveArrived() || stopped())
             return false;
         if (wasConnected && !sender.isConnected() && !staleRetried) {
             staleRetried = true;
@@ -101,8 +101,9 @@ bool BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient, QStri
     }
 }
 
-BatchSummary BatchSend::run()
+BatchSummary BatchSend::run(const std::atomic<bool> *stop)
 {
+    m_stop = stop;
     BatchSummary summary;
     summary.total = int(m_recipients.size());
     // A sender of its own: the attachments are this batch's, not the process's.
@@ -130,7 +131,7 @@ BatchSummary BatchSend::run()
     }
     int sent = 0;
     for (const QString &recipient : std::as_const(m_recipients)) {
-        if (m_cancelled)
+        if (stopped())
             break;
         QString error;
         if (sendTo(sender, recipient, error))

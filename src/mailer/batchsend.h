@@ -79,8 +79,9 @@ public:
     BatchSend(SenderAccount account, BatchMail mail, QStringList recipients, QObject *parent = nullptr);
     ~BatchSend() override;
 
-    // The whole batch on the calling thread (a worker thread: it blocks).
-    BatchSummary run();
+    // The whole batch on the calling thread (a worker thread: it blocks);
+    // `stop`, when given, ends it like cancel().
+    BatchSummary run(const std::atomic<bool> *stop = nullptr);
     // Ends the batch after the mail being sent; the rest is not sent.
     void cancel() { m_cancelled = true; }
 
@@ -95,7 +96,10 @@ private:
     SenderAccount m_account;
     BatchMail m_mail;
     QStringList m_recipients;
+    bool stopped() const { return m_cancelled || (m_stop && *m_stop); }
+
     std::atomic<bool> m_cancelled{false};
+    const std::atomic<bool> *m_stop = nullptr;
 };
 
 } // namespace orvo::mailer

@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
-#include <QThread>
 
 namespace orvo::mailer {
 namespace {
@@ -72,11 +71,9 @@ MailSenderWindow::MailSenderWindow(QWidget *parent)
 
 MailSenderWindow::~MailSenderWindow()
 {
-    // A batch still running ends after the mail in hand; its thread cleans up.
-    if (m_batch) {
-        m_batch->cancel();
+    // A batch still running ends after the mail in hand (the job's rule).
+    if (m_batch)
         ui::BusyIndicator(0);
-    }
 }
 
 void MailSenderWindow::applyLooks()
@@ -348,21 +345,16 @@ void MailSenderWindow::sendCommand()
 void MailSenderWindow::startBatch(const QStringList &recipients)
 {
     const BatchMail mail{m_ui->编辑框_邮件主题->text(), m_ui->编辑框_邮件正文->toPlainText(), m_attachments};
-    auto *thread = new QThread;
-    auto *batch = new BatchSend(senderAccount(mail::currentMailAccount()), mail, recipients);
-    batch->moveToThread(thread);
-    connect(thread, &QThread::started, batch, [batch] { batch->run(); });
-    connect(batch, &BatchSend::finished, thread, &QThread::quit);
-    connect(thread, &QThread::finished, batch, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(batch, &BatchSend::progress, this, &MailSenderWindow::showProgress, Qt::QueuedConnection);
-    connect(batch, &BatchSend::finished, this, &MailSenderWindow::batchEnded, Qt::QueuedConnection);
-    m_batch = batch;
+    auto batch = std::make_shared<BatchSend>(senderAccount(mail::currentMailAccount()), mail, recipients);
+    // Sent from the worker while it runs; queued to this window.
+    connect(batch.get(), &BatchSend::progress, this, &MailSenderWindow::showProgress, Qt::QueuedConnection);
+    m_batch = Job::run(
+        this, [batch](JobControl &control) { return batch->run(&control.cancelFlag()); },
+        [this](const BatchSummary &summary) { batchEnded(summary); });
     m_ui->进度条_发送进度->setRange(0, int(recipients.size()));
     m_ui->进度条_发送进度->setValue(0);
     setWaiting(true);
     ui::BusyIndicator(1);
-    thread->start();
 }
 
 void MailSenderWindow::showProgress(int total, int sent, int successes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "mailer/batchsend.h"
 #include "mailer/recipientlist.h"
 #include "ui/titlebanner.h"
@@ -76,7 +77,7 @@ private:
     ui::TitleBanner m_banner;
     QHash<QObject *, QString> m_hints;
     QStringList m_attachments;
-    QPointer<BatchSend> m_batch;
+    QPointer<Job> m_batch;
     QTimer m_closeTimer;
 };
 

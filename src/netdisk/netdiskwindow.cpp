@@ -21,10 +21,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
-#include <QThread>
 #include <QUrl>
 
-#include <mutex>
 #include <optional>
 
 namespace orvo::netdisk {
@@ -39,13 +37,6 @@ const QString FileWelcome =
 const QString RefreshHint =
     QStringLiteral(" ::: riRe文件下载失败!可能是邮件序号发生改变,请点击左边的[刷新],再下载改文件!");
 
-// Jobs take turns on the session, also jobs that a closed window left running.
-std::mutex &sessionTurn()
-{
-    static std::mutex turn;
-    return turn;
-}
-
 QIcon picture(const QString &name)
 {
     return QIcon(QStringLiteral(":/netdisk/") + name);
@@ -59,32 +50,39 @@ DiskSession &diskSession()
     return session;
 }
 
-template <typename R> void NetDiskWindow::runJob(std::function<R()> work, std::function<void(const R &)> done)
+void NetDiskWindow::connectJobs()
 {
-    auto result = std::make_shared<std::optional<R>>();
-    QThread *thread = QThread::create([work = std::move(work), result] {
-        std::lock_guard turn(sessionTurn());
-        *result = work();
-    });
-    connect(thread, &QThread::finished, this, [this, done = std::move(done), result] {
-        m_progressTimer.stop();
-        pollProgress();
-        m_jobRunning = false;
-        if (*result)
-            done(**result);
-        if (m_pendingAccount && !m_jobRunning)
-            switchToPendingAccount();
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_jobRunning = true;
-    m_progressTimer.start();
-    thread->start();
+    connect(m_jobs, &DiskJobs::fetchProgress, this, &NetDiskWindow::showFetchProgress);
+    connect(m_jobs, &DiskJobs::downloadProgress, this, &NetDiskWindow::showDownloadProgress);
+    connect(m_jobs, &DiskJobs::deletedSoFar, this, &NetDiskWindow::showDeletedSoFar);
+    // Progress signals all arrive before their job's result.
+    const auto thenEnd = [this](auto show) {
+        return [this, show](const auto &result) {
+            show(result);
+            jobEnded();
+        };
+    };
+    connect(m_jobs, &DiskJobs::fetched, this, thenEnd([this](const FetchResult &r) { fetchFinished(r); }));
+    connect(m_jobs, &DiskJobs::sent, this,
+            thenEnd([this](const SendResult &r) { sendFinished(r, m_sendDirectory, m_sendFile); }));
+    connect(m_jobs, &DiskJobs::downloaded, this,
+            thenEnd([this](const DownloadResult &r) { downloadFinished(r, m_savePath); }));
+    connect(m_jobs, &DiskJobs::removed, this,
+            thenEnd([this](const DeleteResult &r) { deletionFinished(r, QList<DiskEntry>(m_deleting)); }));
+}
+
+void NetDiskWindow::jobEnded()
+{
+    if (m_pendingAccount && !m_jobs->isRunning())
+        switchToPendingAccount();
 }
 
 NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner)
     : QWidget(owner, Qt::Window), m_ui(std::make_unique<Ui::NetDiskWindow>()),
       m_changeAccount(std::move(changeAccount)), m_account(mail::currentMailAccount()),
-      m_progress(std::make_shared<JobProgress>())
+      m_jobs(new DiskJobs(
+          diskSession(), [](std::function<void()> work) { mail::Pop3Client::shared().post(std::move(work)); },
+          this))
 {
     m_ui->setupUi(this);
     setFixedSize(size());
@@ -96,8 +94,7 @@ NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner
     m_ui->外型框_背景1->hide();
     m_dropTimer.setObjectName(QStringLiteral("时钟_拖放延时调用"));
     m_dropTimer.setSingleShot(true);
-    m_progressTimer.setInterval(50);
-    connect(&m_progressTimer, &QTimer::timeout, this, &NetDiskWindow::pollProgress);
+    connectJobs();
     connect(&m_dropTimer, &QTimer::timeout, this, [this] { SendDiskMail(m_pendingDrop); });
 
     connect(m_ui->按钮_刷新, &QPushButton::clicked, this, [this] {
@@ -111,10 +108,10 @@ NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner
     connect(m_ui->按钮_删除文件, &QPushButton::clicked, this, &NetDiskWindow::deleteFiles);
     connect(m_ui->按钮_刷新目录, &QPushButton::clicked, this, &NetDiskWindow::ShowDirectoryFiles);
     connect(m_ui->按钮_取消数据读取, &QPushButton::clicked, this, [this] {
-        m_progress->stop = true;
+        m_jobs->stop();
         m_fetchRunning = false; // the window may close now; the scan ends at its next mail
     });
-    connect(m_ui->按钮_取消下载, &QPushButton::clicked, this, [this] { m_progress->stop = true; });
+    connect(m_ui->按钮_取消下载, &QPushButton::clicked, this, [this] { m_jobs->stop(); });
     connect(m_ui->图形按钮_最小化, &QAbstractButton::clicked, this, &QWidget::showMinimized);
     connect(m_ui->图形按钮_关闭窗口, &QAbstractButton::clicked, this, &QWidget::close);
     connect(m_ui->图形按钮4, &QAbstractButton::clicked, this, &NetDiskWindow::openHelp);
@@ -136,8 +133,7 @@ NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner
 
 NetDiskWindow::~NetDiskWindow()
 {
-    // A job still running finishes on its own; it must not wait for us.
-    m_progress->stop = true;
+    // A job still running is told to stop and ends on its own (DiskJobs).
     ui::BusyIndicator(0);
 }
 
@@ -276,33 +272,36 @@ void NetDiskWindow::showFileInformation()
     m_ui->标签_文件说明->setText(fileInfoLine(m_index.entryByNumber(item->data(Qt::UserRole).toInt())));
 }
 
-void NetDiskWindow::pollProgress()
+void NetDiskWindow::showDeletedSoFar(int count)
 {
-    const JobProgress &p = *m_progress;
     // Deleted files leave the list one by one, as the server accepts them.
-    const int deleted = qMin(p.deleted.load(), int(m_deleting.size()));
-    if (deleted > m_deletedShown) {
-        for (; m_deletedShown < deleted; ++m_deletedShown)
-            m_index.markDeleted(m_deleting[m_deletedShown].messageNumber);
-        ShowDirectoryFiles();
-    }
-    if (m_ui->传输等待框_取结构数据->isVisible()) {
-        const int total = p.total.load();
-        if (p.loggedIn.load())
-            status(QStringLiteral(" ::: 连接到服务器成功,正在组织提取riRe结构信息!"));
-        m_ui->进度条_更新U盘数据->setValue(total > 0 ? int(qint64(p.done.load()) * 100 / total) : 0);
-    }
-    if (m_ui->传输等待框_下载->isVisible()) {
-        const qint64 received = p.received.load();
-        const qint64 size = p.size.load();
-        m_ui->进度条_下载进度->setValue(size > 0 ? int(qMin<qint64>(100, received * 100 / size)) : 0);
-        m_ui->标签_下载字节->setText(QStringLiteral("%1K/%2K").arg(received / 1024).arg(size / 1024));
-    }
+    const int deleted = qMin(count, int(m_deleting.size()));
+    if (deleted <= m_deletedShown)
+        return;
+    for (; m_deletedShown < deleted; ++m_deletedShown)
+        m_index.markDeleted(m_deleting[m_deletedShown].messageNumber);
+    ShowDirectoryFiles();
+}
+
+void NetDiskWindow::showFetchProgress(int done, int total)
+{
+    if (!m_ui->传输等待框_取结构数据->isVisible())
+        return;
+    status(QStringLiteral(" ::: 连接到服务器成功,正在组织提取riRe结构信息!"));
+    m_ui->进度条_更新U盘数据->setValue(total > 0 ? int(qint64(done) * 100 / total) : 0);
+}
+
+void NetDiskWindow::showDownloadProgress(qint64 received, qint64 size)
+{
+    if (!m_ui->传输等待框_下载->isVisible())
+        return;
+    m_ui->进度条_下载进度->setValue(size > 0 ? int(qMin<qint64>(100, received * 100 / size)) : 0);
+    m_ui->标签_下载字节->setText(QStringLiteral("%1K/%2K").arg(received / 1024).arg(size / 1024));
 }
 
 bool NetDiskWindow::refuseWhileBusy()
 {
-    if (!m_jobRunning)
+    if (!m_jobs->isRunning())
         return false;
     ui::Dialogs::inform(this, QStringLiteral("riRe正在进行其他操作, 请等待它完成后再试!"),
                         QStringLiteral("请稍候"));
@@ -316,7 +315,7 @@ void NetDiskWindow::useAccount(const mail::MailAccount &account)
         return;
     }
     m_pendingAccount = account;
-    if (!m_jobRunning)
+    if (!m_jobs->isRunning())
         switchToPendingAccount();
 }
 
@@ -346,22 +345,11 @@ void NetDiskWindow::clearListing()
 
 void NetDiskWindow::refresh()
 {
-    if (m_jobRunning)
+    if (m_jobs->isRunning())
         return;
     ShowWaitBox(QStringLiteral("正在取riRe的结构数据"), StructureWait);
     m_fetchRunning = true;
-    m_progress = std::make_shared<JobProgress>();
-    auto progress = m_progress;
-    const mail::MailAccount account = m_account;
-    runJob<FetchResult>(
-        [progress, account] {
-            return diskSession().fetch(account, progress->stop, [progress](int done, int total) {
-                progress->loggedIn = true;
-                progress->done = done;
-                progress->total = total;
-            });
-        },
-        [this](const FetchResult &result) { fetchFinished(result); });
+    m_jobs->fetch(m_account);
 }
 
 void NetDiskWindow::fetchFinished(const FetchResult &result)
@@ -453,7 +441,7 @@ void NetDiskWindow::createDirectory()
 
 void NetDiskWindow::SendDiskMail(const LocalFile &file)
 {
-    if (m_jobRunning) {
+    if (m_jobs->isRunning()) {
         // A drop whose upload was due while another job started: the upload
         // box goes, the other job's box stays, and the user hears why.
         if (m_ui->传输等待框_上传->isVisible())
@@ -473,10 +461,9 @@ void NetDiskWindow::SendDiskMail(const LocalFile &file)
     // Nothing else may change the selected directory while the mail goes out.
     m_ui->树型框_目录显示->setEnabled(false);
     m_ui->文件显示区->setEnabled(false);
-    const mail::MailAccount account = m_account;
-    runJob<SendResult>(
-        [account, directory, file] { return diskSession().send(account, directory, file); },
-        [this, directory, file](const SendResult &result) { sendFinished(result, directory, file); });
+    m_sendDirectory = directory;
+    m_sendFile = file;
+    m_jobs->send(m_account, directory, file);
 }
 
 void NetDiskWindow::sendFinished(const SendResult &result, const QString &directory, const LocalFile &file)
@@ -534,19 +521,9 @@ void NetDiskWindow::downloadCommand()
     const qint64 listed = m_sizes.value(entry.messageNumber - 1, entry.size);
     ShowWaitBox(QStringLiteral("正在下载riRe上的文件"), DownloadWait);
     status(QStringLiteral(" ::: 正在下载riRe文件到您的电脑!"));
-    m_progress = std::make_shared<JobProgress>();
-    auto progress = m_progress;
-    progress->size = listed;
-    const mail::MailAccount account = m_account;
-    runJob<DownloadResult>(
-        [progress, account, entry, listed, savePath] {
-            return diskSession().download(account, entry, listed, savePath, progress->stop,
-                                          [progress](qint64 received, qint64 total) {
-                                              progress->received = received;
-                                              progress->size = total;
-                                          });
-        },
-        [this, savePath](const DownloadResult &result) { downloadFinished(result, savePath); });
+    m_savePath = savePath;
+    showDownloadProgress(0, listed);
+    m_jobs->download(m_account, entry, listed, savePath);
 }
 
 void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString &savePath)
@@ -634,18 +611,10 @@ void NetDiskWindow::startDeletion(const QList<DiskEntry> &entries)
     m_ui->文件显示区->setEnabled(false);
     ui::BusyIndicator(1);
     status(QStringLiteral(" ::: 连接到服务器成功,正在删除您选择的文件!"));
-    m_progress = std::make_shared<JobProgress>();
     m_deleting = entries;
     m_deletedShown = 0;
     m_beforeDeletion = m_index;
-    auto progress = m_progress;
-    const mail::MailAccount account = m_account;
-    runJob<DeleteResult>(
-        [progress, account, entries] {
-            return diskSession().remove(account, entries,
-                                        [progress](const DiskEntry &) { ++progress->deleted; });
-        },
-        [this, entries](const DeleteResult &result) { deletionFinished(result, entries); });
+    m_jobs->remove(m_account, entries);
 }
 
 void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries)

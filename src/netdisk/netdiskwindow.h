@@ -1,12 +1,12 @@
 #pragma once
 
 #include "mail/mailaccount.h"
+#include "netdisk/diskjobs.h"
 #include "netdisk/disksession.h"
 
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,18 +21,6 @@ class QTreeWidgetItem;
 class QMenu;
 
 namespace orvo::netdisk {
-
-// What a running job tells the window thread; the window reads it on its
-// progress timer, the job never touches a widget.
-struct JobProgress {
-    std::atomic<bool> loggedIn{false};
-    std::atomic<bool> stop{false};
-    std::atomic<int> done{0};
-    std::atomic<int> total{0};
-    std::atomic<qint64> received{0};
-    std::atomic<qint64> size{0};
-    std::atomic<int> deleted{0};
-};
 
 // The disk session of the process, shared by every disk window.
 DiskSession &diskSession();
@@ -95,9 +83,12 @@ private:
     void startDeletion(const QList<DiskEntry> &entries);
     void deletionFinished(const DeleteResult &result, const QList<DiskEntry> &entries);
     void dropped(const QUrl &url);
-    void pollProgress();
-
-    template <typename R> void runJob(std::function<R()> work, std::function<void(const R &)> done);
+    void connectJobs();
+    void showFetchProgress(int done, int total);
+    void showDownloadProgress(qint64 received, qint64 total);
+    void showDeletedSoFar(int count);
+    // After every result: a log-in for another mailbox waited for the job to end.
+    void jobEnded();
 
     std::unique_ptr<Ui::NetDiskWindow> m_ui;
     std::function<void()> m_changeAccount;
@@ -105,7 +96,6 @@ private:
     QMenu *m_directoryMenu = nullptr;
     QMenu *m_fileMenu = nullptr;
     QTimer m_dropTimer;
-    QTimer m_progressTimer;
     LocalFile m_pendingDrop;
     // Every job works on this mailbox: the one the list was read from.
     mail::MailAccount m_account;
@@ -115,9 +105,12 @@ private:
     int m_messageCount = 0;
     QList<qint64> m_sizes;
     bool m_fetchRunning = false;
-    bool m_jobRunning = false;
     bool m_directoryDeleteMode = false;
-    std::shared_ptr<JobProgress> m_progress;
+    DiskJobs *m_jobs;
+    // What the running upload and download were asked for.
+    QString m_sendDirectory;
+    LocalFile m_sendFile;
+    QString m_savePath;
     // The deletion run's entries, and how many of them left the list so far.
     QList<DiskEntry> m_deleting;
     int m_deletedShown = 0;

@@ -1,5 +1,6 @@
 #include "systools/cddrivewindow.h"
 
+#include "core/job.h"
 #include "ui/bringtofront.h"
 #include "ui/dialogs.h"
 #include "ui/dragmover.h"
@@ -8,19 +9,15 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QThread>
 #include <QUrl>
 
 namespace orvo::systools {
 namespace {
 
-void runInBackground(std::function<void()> work, std::function<void()> done = {})
+// The drive's work outlives the window that asked for it, so it runs for the application.
+template <typename... Steps> void runInBackground(Steps... steps)
 {
-    QThread *worker = QThread::create(std::move(work));
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    if (done)
-        QObject::connect(worker, &QThread::finished, qApp, std::move(done));
-    worker->start();
+    Job::run(qApp, std::move(steps)...);
 }
 
 } // namespace
@@ -42,11 +39,10 @@ void BrowseCd(const std::shared_ptr<CdDrive> &drive, QWidget *parent)
         ui::Dialogs::warn(parent, QString::fromUtf8(NoCdDriveText), QString::fromUtf8(NoCdDriveTitle));
         return;
     }
-    auto root = std::make_shared<QString>();
-    runInBackground([drive, device, root] { *root = drive->discRoot(device); },
-                    [root] {
-                        if (!root->isEmpty())
-                            QDesktopServices::openUrl(QUrl::fromLocalFile(*root));
+    runInBackground([drive, device] { return drive->discRoot(device); },
+                    [](const QString &root) {
+                        if (!root.isEmpty())
+                            QDesktopServices::openUrl(QUrl::fromLocalFile(root));
                     });
 }
 

@@ -1,5 +1,6 @@
 #include "systools/processmanagerwindow.h"
 
+#include "core/job.h"
 #include "systools/processformat.h"
 #include "systools/versioninfo.h"
 #include "ui/bringtofront.h"
@@ -15,7 +16,7 @@
 #include <QProcess>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QThread>
+
 #include <QUrl>
 
 #include <algorithm>
@@ -183,24 +184,22 @@ void ProcessManagerWindow::showVersion(const QString &file)
     m_versionFile = file;
     // One package query at a time: moving quickly through the list must not
     // start a query per row passed.
-    if (!m_versionWorker)
+    if (!m_versionLookup)
         startVersionLookup();
 }
 
 void ProcessManagerWindow::startVersionLookup()
 {
     const QString file = *std::exchange(m_versionFile, std::nullopt);
-    auto lines = std::make_shared<QStringList>();
-    m_versionWorker = QThread::create([file, lines] { *lines = versionLinesOfFile(file); });
-    connect(m_versionWorker, &QThread::finished, m_versionWorker, &QObject::deleteLater);
-    connect(m_versionWorker, &QThread::finished, this, [this, lines] {
-        m_versionWorker = nullptr;
-        if (m_versionFile) // another process was clicked meanwhile
-            return startVersionLookup();
-        m_ui->列表框_版本信息->addItems(*lines);
-        emit versionShown();
-    });
-    m_versionWorker->start();
+    m_versionLookup = Job::run(
+        this, [file] { return versionLinesOfFile(file); },
+        [this](const QStringList &lines) {
+            m_versionLookup = nullptr;
+            if (m_versionFile) // another process was clicked meanwhile
+                return startVersionLookup();
+            m_ui->列表框_版本信息->addItems(lines);
+            emit versionShown();
+        });
 }
 
 void ProcessManagerWindow::endSelectedProcesses()
@@ -213,14 +212,12 @@ void ProcessManagerWindow::endSelectedProcesses()
     if (pids.isEmpty())
         return;
     m_ui->按钮_结束进程->setEnabled(false);
-    QThread *worker =
-        QThread::create([source = m_source, pids] { source->endProcesses(pids, EndProcessGrace); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this] {
-        m_ui->按钮_结束进程->setEnabled(true);
-        fillProcessList();
-    });
-    worker->start();
+    Job::run(
+        this, [source = m_source, pids] { source->endProcesses(pids, EndProcessGrace); },
+        [this] {
+            m_ui->按钮_结束进程->setEnabled(true);
+            fillProcessList();
+        });
 }
 
 void ProcessManagerWindow::runProgram()

@@ -12,7 +12,9 @@ namespace Ui {
 class ProcessManagerWindow;
 }
 
-class QThread;
+namespace orvo {
+class Job;
+}
 class QTreeWidgetItem;
 
 namespace orvo::ui {
@@ -55,7 +57,7 @@ private:
     QFont m_moduleIdFont;
     std::shared_ptr<ProcessSource> m_source;
     ui::DragMover *m_mover = nullptr;
-    QThread *m_versionWorker = nullptr;
+    Job *m_versionLookup = nullptr;
     std::optional<QString> m_versionFile; // clicked while a lookup ran
 };
 

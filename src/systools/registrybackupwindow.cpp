@@ -1,6 +1,7 @@
 #include "systools/registrybackupwindow.h"
 
 #include "core/clock.h"
+#include "core/job.h"
 #include "ui/bringtofront.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
@@ -10,7 +11,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QThread>
+#include <QLabel>
 
 #include <utility>
 
@@ -122,41 +123,53 @@ void RegistryBackupWindow::startJob(Job job, const QString &archivePath)
     m_ui->图片框_备份等待->show();
     m_ui->图片框_备份等待->raise();
     // Progress lines travel to the label on the window thread.
-    QPointer<QLabel> label = m_ui->标签_说明;
-    const ProgressLine progress = [label](const QString &line) {
-        QMetaObject::invokeMethod(label, [label, line] {
-            if (label)
-                label->setText(line);
-        });
+    const auto linesTo = [](JobControl &control) {
+        return ProgressLine([&control](const QString &line) { control.note(line); });
     };
-    auto outcome = std::make_shared<int>(0);
-    QThread *worker = QThread::create([database = m_database, job, archivePath, progress, outcome] {
-        *outcome = job == Job::Backup ? int(runBackup(*database, archivePath, progress))
-                                      : int(runRestore(*database, archivePath, progress));
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, job, outcome] { jobDone(job, *outcome); });
-    worker->start();
+    orvo::Job *worker = job == Job::Backup
+                            ? orvo::Job::run(
+                                  this,
+                                  [database = m_database, archivePath, linesTo](JobControl &control) {
+                                      return runBackup(*database, archivePath, linesTo(control));
+                                  },
+                                  [this](BackupOutcome outcome) { backupDone(outcome); })
+                            : orvo::Job::run(
+                                  this,
+                                  [database = m_database, archivePath, linesTo](JobControl &control) {
+                                      return runRestore(*database, archivePath, linesTo(control));
+                                  },
+                                  [this](RestoreOutcome outcome) { restoreDone(outcome); });
+    connect(worker, &orvo::Job::note, m_ui->标签_说明, &QLabel::setText);
 }
 
-void RegistryBackupWindow::jobDone(Job job, int outcome)
+void RegistryBackupWindow::backupDone(BackupOutcome outcome)
 {
     // The boxes run their own event loops; the window may be gone when they return.
     const QPointer<RegistryBackupWindow> alive(this);
     QWidget *parent = dialogParent();
-    if (job == Job::Backup) {
-        if (outcome == int(BackupOutcome::Packed))
-            ui::Dialogs::inform(parent, utf8("已经成功压缩备份注册表文件!"), utf8("压缩备份成功"));
-        else if (outcome == int(BackupOutcome::PackFailed))
-            ui::Dialogs::warn(parent, utf8("压缩备份注册表文件失败!"), utf8("压缩备份失败"));
-    } else if (outcome == int(RestoreOutcome::UnpackFailed)) {
+    if (outcome == BackupOutcome::Packed)
+        ui::Dialogs::inform(parent, utf8("已经成功压缩备份注册表文件!"), utf8("压缩备份成功"));
+    else if (outcome == BackupOutcome::PackFailed)
+        ui::Dialogs::warn(parent, utf8("压缩备份注册表文件失败!"), utf8("压缩备份失败"));
+    jobEnded(Job::Backup, alive);
+}
+
+void RegistryBackupWindow::restoreDone(RestoreOutcome outcome)
+{
+    const QPointer<RegistryBackupWindow> alive(this);
+    QWidget *parent = dialogParent();
+    if (outcome == RestoreOutcome::UnpackFailed)
         ui::Dialogs::warn(parent, utf8("解压缩您的注册表备份文件失败,请检测备份文件是否正确!"),
                           utf8("解压缩注册表备份文件失败"));
-    } else if (outcome == int(RestoreOutcome::Restored)) {
+    else if (outcome == RestoreOutcome::Restored)
         ui::Dialogs::inform(parent, utf8("成功恢复您的注册表!"), utf8("恢复注册表成功"));
-    } else {
+    else
         ui::Dialogs::warn(parent, utf8("恢复注册表失败!"), utf8("恢复失败"));
-    }
+    jobEnded(Job::Restore, alive);
+}
+
+void RegistryBackupWindow::jobEnded(Job job, const QPointer<RegistryBackupWindow> &alive)
+{
     if (!alive) {
         ui::BusyIndicator(0);
         return;

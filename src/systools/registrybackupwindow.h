@@ -45,7 +45,10 @@ private:
     enum class Job { Backup, Restore };
     void chooseAndStart(Job job);
     void startJob(Job job, const QString &archivePath);
-    void jobDone(Job job, int outcome);
+    void backupDone(BackupOutcome outcome);
+    void restoreDone(RestoreOutcome outcome);
+    // What follows either box; `alive` says whether the window outlived it.
+    void jobEnded(Job job, const QPointer<RegistryBackupWindow> &alive);
     void setReminderPeriod(int milliseconds);
     QWidget *dialogParent();
 

@@ -5,10 +5,12 @@
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
 #include "mailservices.h"
+#include "netdisk/diskjobs.h"
 #include "netdisk/disksession.h"
 #include "netdisk/droppath.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,6 +137,54 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     const FetchResult after = fetch();
     EXPECT_EQ(after.messageCount, 4);
     EXPECT_TRUE(after.index.entries().isEmpty());
+}
+
+// The window's jobs object: each operation runs on the client's thread and
+// reports progress, then its result, as signals on the caller's thread.
+TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
+{
+    const QByteArray content = randomBytes(40 * 1024, 3);
+    ASSERT_EQ(
+        session.send(s.account, QString::fromUtf8("我的文档"), localFile(QStringLiteral("a.bin"), content))
+            .outcome,
+        SendResult::Sent);
+    DiskJobs jobs(session, [this](std::function<void()> work) { pop3.post(std::move(work)); });
+    QStringList events;
+    const auto spinUntilIdle = [&] {
+        while (jobs.isRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    std::optional<FetchResult> fetched;
+    QObject::connect(&jobs, &DiskJobs::fetchProgress, [&](int done, int total) {
+        events << QStringLiteral("fetch %1/%2").arg(done).arg(total);
+    });
+    QObject::connect(&jobs, &DiskJobs::fetched, [&](const FetchResult &r) { fetched = r; });
+    jobs.fetch(s.account);
+    spinUntilIdle();
+    ASSERT_TRUE(fetched && fetched->outcome == FetchResult::Done);
+    EXPECT_EQ(events.last(), QStringLiteral("fetch 1/1"));
+    const DiskEntry entry = fetched->index.entries().value(0);
+
+    std::optional<DownloadResult> downloaded;
+    qint64 lastReceived = 0;
+    QObject::connect(&jobs, &DiskJobs::downloadProgress,
+                     [&](qint64 received, qint64) { lastReceived = received; });
+    QObject::connect(&jobs, &DiskJobs::downloaded, [&](const DownloadResult &r) { downloaded = r; });
+    const QString saved = files.filePath(QStringLiteral("b.bin"));
+    jobs.download(s.account, entry, entry.size, saved);
+    spinUntilIdle();
+    ASSERT_TRUE(downloaded && downloaded->outcome == DownloadResult::Saved);
+    EXPECT_GT(lastReceived, content.size());
+    EXPECT_EQ(test::readBytes(saved), content);
+
+    std::optional<DeleteResult> removed;
+    int deletedSoFar = 0;
+    QObject::connect(&jobs, &DiskJobs::deletedSoFar, [&](int count) { deletedSoFar = count; });
+    QObject::connect(&jobs, &DiskJobs::removed, [&](const DeleteResult &r) { removed = r; });
+    jobs.remove(s.account, {entry});
+    spinUntilIdle();
+    ASSERT_TRUE(removed && removed->outcome == DeleteResult::Done);
+    EXPECT_EQ(deletedSoFar, 1);
 }
 
 TEST_F(DiskSessionServerTest, StopEndsTheScanAtTheMailItWasSetAt)
