@@ -75,6 +75,11 @@ void MailClientThread::run(const std::function<void()> &job) const
     m_thread->run(job);
 }
 
+void MailClientThread::post(std::function<void()> job)
+{
+    m_thread->post(std::move(job));
+}
+
 bool MailClientThread::isCurrent() const
 {
     return m_thread->isCurrent();

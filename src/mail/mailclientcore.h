@@ -73,6 +73,8 @@ public:
     Q_DISABLE_COPY_MOVE(MailClientThread)
 
     void run(const std::function<void()> &job) const;
+    // Queues job on the client's thread and returns at once.
+    void post(std::function<void()> job);
     bool isCurrent() const;
 
     void setSecurity(const MailSecurity &security);

@@ -352,7 +352,7 @@ Pop3Client::~Pop3Client() = default;
 
 void Pop3Client::post(std::function<void()> work)
 {
-    m_thread->post(std::move(work));
+    m_core.post(std::move(work));
 }
 
 Pop3Client &Pop3Client::shared()

@@ -143,7 +143,7 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
 // reports progress, then its result, as signals on the caller's thread.
 TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
 {
-    const QByteArray content = randomBytes(40 * 1024, 3);
+    const QByteArray content = test::randomBytes(40 * 1024, 3);
     ASSERT_EQ(
         session.send(s.account, QString::fromUtf8("我的文档"), localFile(QStringLiteral("a.bin"), content))
             .outcome,
