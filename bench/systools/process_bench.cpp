@@ -54,7 +54,8 @@ void BM_Ps(benchmark::State &state)
 {
     for (auto _ : state) {
         QProcess ps;
-        ps.start(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid,ppid,nlwp,ni,comm")});
+        ps.start(QStringLiteral("ps"),
+                 {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid,ppid,nlwp,ni,comm")});
         ps.waitForFinished();
         benchmark::DoNotOptimize(ps.readAllStandardOutput());
     }

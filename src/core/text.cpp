@@ -5,7 +5,10 @@
 namespace orvo {
 namespace {
 
-char16_t foldAscii(char16_t u) { return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u; }
+char16_t foldAscii(char16_t u)
+{
+    return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+}
 
 bool matchesAt(const QString &text, qsizetype pos, const QString &find)
 {

@@ -50,7 +50,7 @@ public:
     bool isSearching() const;
     bool isStoreWorkRunning() const;
 
-signals:
+Q_SIGNALS:
     // The search has ended and its results are shown.
     void searchFinished();
     // A backup or a restore has ended and the window shows the store again.

@@ -161,7 +161,7 @@ void DiaryWindow::showSearchResults(const QStringList &results)
         if (!alive)
             return;
     }
-    emit searchFinished();
+    Q_EMIT searchFinished();
 }
 
 void DiaryWindow::pickResult()
@@ -237,7 +237,7 @@ void DiaryWindow::runStoreWork(std::function<void()> work, std::function<void()>
         setStoreControlsEnabled(true);
         if (done)
             done();
-        emit storeWorkFinished();
+        Q_EMIT storeWorkFinished();
         if (m_closeWhenDone)
             close();
     });

@@ -116,8 +116,8 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
             summary.connected = true;
             for (const QString &recipient : std::as_const(m_recipients))
                 summary.failures.append({recipient, added.error()});
-            emit progress(summary.total, summary.total, 0);
-            emit finished(summary);
+            Q_EMIT progress(summary.total, summary.total, 0);
+            Q_EMIT finished(summary);
             return summary;
         }
     }
@@ -126,7 +126,7 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
     summary.connected = connected.ok();
     if (!connected.ok()) {
         summary.connectError = connected.error();
-        emit finished(summary);
+        Q_EMIT finished(summary);
         return summary;
     }
     int sent = 0;
@@ -138,10 +138,10 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
             ++summary.successes;
         else
             summary.failures.append({recipient, error});
-        emit progress(summary.total, ++sent, summary.successes);
+        Q_EMIT progress(summary.total, ++sent, summary.successes);
     }
     sender.quit();
-    emit finished(summary);
+    Q_EMIT finished(summary);
     return summary;
 }
 

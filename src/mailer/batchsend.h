@@ -85,7 +85,7 @@ public:
     // Ends the batch after the mail being sent; the rest is not sent.
     void cancel() { m_cancelled = true; }
 
-signals:
+Q_SIGNALS:
     // After each recipient: how many in all, how many handed over, how many sent.
     void progress(int total, int sent, int successes);
     void finished(const orvo::mailer::BatchSummary &summary);

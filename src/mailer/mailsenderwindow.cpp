@@ -393,7 +393,7 @@ void MailSenderWindow::batchEnded(const BatchSummary &summary)
         m_closeTimer.start(200);
     }
     ui::BusyIndicator(0);
-    emit batchFinished(summary);
+    Q_EMIT batchFinished(summary);
 }
 
 } // namespace orvo::mailer

@@ -32,7 +32,7 @@ public:
     // The attachments the next send carries (those the list box shows).
     QStringList attachments() const { return m_attachments; }
 
-signals:
+Q_SIGNALS:
     // A batch has ended and its summary question was answered.
     void batchFinished(const orvo::mailer::BatchSummary &summary);
 

@@ -148,7 +148,7 @@ void ProcessManagerWindow::fillProcessList()
         items.append(item);
     }
     list->addTopLevelItems(items);
-    emit processListFilled();
+    Q_EMIT processListFilled();
 }
 
 void ProcessManagerWindow::processClicked(QTreeWidgetItem *current)
@@ -198,7 +198,7 @@ void ProcessManagerWindow::startVersionLookup()
             if (m_versionFile) // another process was clicked meanwhile
                 return startVersionLookup();
             m_ui->列表框_版本信息->addItems(lines);
-            emit versionShown();
+            Q_EMIT versionShown();
         });
 }
 

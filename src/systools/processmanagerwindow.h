@@ -34,7 +34,7 @@ public:
     explicit ProcessManagerWindow(std::shared_ptr<ProcessSource> source = nullptr, QWidget *parent = nullptr);
     ~ProcessManagerWindow() override;
 
-signals:
+Q_SIGNALS:
     // The process list has been filled again.
     void processListFilled();
     // The version list shows the clicked process's file.

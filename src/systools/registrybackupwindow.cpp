@@ -179,7 +179,7 @@ void RegistryBackupWindow::jobEnded(Job job, const QPointer<RegistryBackupWindow
     if (m_startAction == (job == Job::Backup ? BackupAtOnce : RestoreAtOnce) || m_closeWhenDone)
         m_closeTimer.start(AutoCloseDelayMs);
     ui::BusyIndicator(0);
-    emit jobFinished();
+    Q_EMIT jobFinished();
 }
 
 void RegistryBackupWindow::closeEvent(QCloseEvent *event)

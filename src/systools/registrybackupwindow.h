@@ -34,7 +34,7 @@ public:
     // job starts as if its button were clicked (the window stays open).
     void startActionChosen(int action);
 
-signals:
+Q_SIGNALS:
     // A backup or restore has ended and its message has been answered.
     void jobFinished();
 

@@ -34,7 +34,8 @@ void BusyIndicator(int state)
     }
     QPointer<QWidget> guarded(picture);
     QMetaObject::invokeMethod(
-        picture, [guarded, visible] {
+        picture,
+        [guarded, visible] {
             if (guarded)
                 guarded->setVisible(visible);
         },

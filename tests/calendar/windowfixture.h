@@ -26,7 +26,6 @@
 
 namespace orvo::test {
 
-
 // The caption of a label, button or edit box.
 inline QString captionOf(const QWidget *w)
 {

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
             button(window, "按钮_搜索日记")->click();
         } else if (mode == QLatin1String("menu")) {
             auto *editor = window.findChild<QTextEdit *>(QStringLiteral("日记编辑区"));
-            emit editor->customContextMenuRequested(QPoint(120, 90));
+            Q_EMIT editor->customContextMenuRequested(QPoint(120, 90));
         }
     });
     return app.exec();

@@ -262,7 +262,7 @@ TEST_F(DiaryWindowTest, YearListsAndBackToToday)
     EXPECT_EQ(years->currentText(), u("2026"));
     EXPECT_EQ(years->lineEdit()->selectedText(), u("2026"));
 
-    emit years->activated(0);
+    Q_EMIT years->activated(0);
     EXPECT_EQ(dateBox(), QDate(2019, 1, 1));
     EXPECT_EQ(daysUnder(tree(), u("7 月")), QStringList{u("1 日")});
 
@@ -381,7 +381,7 @@ TEST_F(DiaryWindowTest, FormatButtonsAndTheMenuChangeTheSelection)
                       Qt::NoModifier);
     QApplication::sendEvent(child("标签_颜色_橙"), &press);
     auto *sizes = child<QComboBox>("组合框_字号大小");
-    emit sizes->activated(3); // 中号
+    Q_EMIT sizes->activated(3); // 中号
     click("按钮_保存日记");
 
     const rtf::Document saved = rtf::read(fileOf(Today));
@@ -404,7 +404,7 @@ TEST_F(DiaryWindowTest, FontSizeItemsSetTheirSizesAndTheOthersNothing)
                                                      {"48", 48},  {"字号", 48}, {"----", 48}};
     select(3, 5);
     for (auto [item, points] : cases) {
-        emit sizes->activated(sizes->findText(u(item)));
+        Q_EMIT sizes->activated(sizes->findText(u(item)));
         EXPECT_EQ(editor()->textCursor().charFormat().fontPointSize(), points) << item;
     }
 }

@@ -28,7 +28,6 @@ void writeScript(const QString &path, const QByteArray &body)
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
 }
 
-
 // Processes whose parent is this test: a started program must not be one.
 QStringList ourChildren()
 {

@@ -43,7 +43,7 @@ public:
 // Records what the desktop was asked to open.
 class UrlRecorder : public QObject {
     Q_OBJECT
-public slots:
+public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 
 public:
