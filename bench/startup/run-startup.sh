@@ -47,7 +47,9 @@ et, er, el, ec = (med("empty", i) for i in (1, 2, 3, 4))
 ot, orr, ol, oc = (med("orvo", i) for i in (1, 2, 3, 4))
 print(f"empty window: {et*1000:.0f} ms, {er/1024:.1f} MB, {el:.0f} libraries, {ec:.0f} ms processor time")
 print(f"orvo sidebar: {ot*1000:.0f} ms, {orr/1024:.1f} MB, {ol:.0f} libraries, {oc:.0f} ms processor time")
-print(f"ratio: time {ot/et:.2f}x (goal 1.30x), memory {orr/er:.2f}x (goal 1.50x), processor time {oc/ec:.2f}x")
+# Processor time is counted in clock ticks: an empty window may use less than one.
+cpu = f"{oc/ec:.2f}x" if ec else f"{oc:.0f} ms against under one tick"
+print(f"ratio: time {ot/et:.2f}x (goal 1.30x), memory {orr/er:.2f}x (goal 1.50x), processor time {cpu}")
 PY
 
 # Idle: processor time and context switches of every thread over 20 s.
