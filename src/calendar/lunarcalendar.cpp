@@ -121,8 +121,7 @@ QString LunarCalendar::zodiac(int lunarYear)
 Result<QString> LunarCalendar::zodiacOf(const QDate &date)
 {
     const auto lunar = toLunar(date);
-    if (!lunar)
-        return Error{lunar.error()};
+    ORVO_TRY_STATUS(lunar);
     return zodiac(lunar->year);
 }
 

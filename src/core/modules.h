@@ -28,8 +28,7 @@ Result<QObject *> loadModuleObject(const QString &name);
 template <typename Interface> Result<Interface *> loadModule(const QString &name)
 {
     Result<QObject *> root = loadModuleObject(name);
-    if (!root)
-        return failure(root.error());
+    ORVO_TRY_STATUS(root);
     if (auto *face = qobject_cast<Interface *>(*root))
         return face;
     return failure(QStringLiteral("Module %1 does not provide the expected interface").arg(name));

@@ -252,8 +252,7 @@ Result<StoredValue> storedValue(const FieldInfo &field, const QString &text)
         return StoredValue{QByteArray(), false};
     }
     Result<QByteArray> bytes = presentBytes(field, text);
-    if (!bytes)
-        return failure(bytes.error());
+    ORVO_TRY_STATUS(bytes);
     return StoredValue{*bytes, true};
 }
 

@@ -79,14 +79,12 @@ Result<RestoreReport> DiaryBackup::restore(const QString &archivePath, RestoreAn
     if (!aside.isValid())
         return failure(QStringLiteral("无法创建临时目录"));
     Result<zip::UnpackReport> unpacked = zip::unpack(archivePath, aside.path());
-    if (!unpacked)
-        return Error{unpacked.error()};
+    ORVO_TRY_STATUS(unpacked);
     if (answer == RestoreAnswer::KeepExisting) {
         // The archive proved readable; now merge it into the store itself, where
         // the unpacking checks every path against the store's real directories.
         unpacked = zip::unpack(archivePath, m_store.root());
-        if (!unpacked)
-            return Error{unpacked.error()};
+        ORVO_TRY_STATUS(unpacked);
     } else {
         removeTree(m_store.root());
         if (QDir().rename(aside.path(), m_store.root()))

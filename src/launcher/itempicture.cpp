@@ -50,8 +50,7 @@ Result<QString> SaveNewItemPicture(const RgbImage &picture)
         return failure(QStringLiteral("无法创建目录: ") + IconDirectory());
     const QString name = NewIconName();
     const Status written = writeFileAtomically(ResolveIconPath(name), encodeBmp(picture));
-    if (!written.ok())
-        return failure(written.error());
+    ORVO_TRY_STATUS(written);
     return name;
 }
 

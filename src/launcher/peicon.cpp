@@ -289,8 +289,7 @@ Result<QByteArray> FirstPeIconFromFile(const QString &path)
     }
     // A file that cannot be mapped is read, within the common bound.
     const Result<QByteArray> bytes = readWholeFile(path);
-    if (!bytes)
-        return Error{bytes.error()};
+    ORVO_TRY_STATUS(bytes);
     return firstPeIconAsIco(*bytes);
 }
 

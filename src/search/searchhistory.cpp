@@ -50,8 +50,7 @@ Status SearchHistory::add(const QString &keyword) const
 {
     const QByteArray old = readWholeFile(m_path).valueOr({});
     const Result<QByteArray> changed = historyWithKeyword(old, keyword);
-    if (!changed)
-        return failure(changed.error());
+    ORVO_TRY_STATUS(changed);
     return writeFileAtomically(m_path, *changed);
 }
 

@@ -322,8 +322,7 @@ public:
     Result<QStringList> listTables(const QString &path) override
     {
         Result<Handle> mdb = openFile(path);
-        if (!mdb)
-            return failure(mdb.error());
+        ORVO_TRY_STATUS(mdb);
         QStringList names;
         for (unsigned i = 0; i < (*mdb)->num_catalog; ++i) {
             auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index((*mdb)->catalog, i));
@@ -336,8 +335,7 @@ public:
     Result<TableData> readTable(const QString &path, const QString &tableName) override
     {
         Result<Handle> opened = openFile(path);
-        if (!opened)
-            return failure(opened.error());
+        ORVO_TRY_STATUS(opened);
         MdbHandle *mdb = opened->get();
         MdbCatalogEntry *entry = mdb_get_catalogentry_by_name(mdb, tableName.toUtf8().constData());
         if (!entry || entry->object_type != MDB_TABLE)
