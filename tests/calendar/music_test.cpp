@@ -140,8 +140,8 @@ TEST_F(DiskAudio, DefaultMidiSoundsAndStopStopsIt)
 TEST_F(DiskAudio, WavGoesToTheGeneralPlayerAndMp3ToTheMp3Player)
 {
     writeBytes(run.file("tone.wav"), toneWav());
-    std::ignore = writeBytes(run.file("tone.MP3"), toneWav()); // not MPEG audio: the MP3 player refuses it
-    MusicSettings().setMusic(MusicSettings::Memo, run.file("tone.wav"));
+    writeBytes(run.file("tone.MP3"), toneWav()); // not MPEG audio: the MP3 player refuses it
+    std::ignore = MusicSettings().setMusic(MusicSettings::Memo, run.file("tone.wav"));
     PlayReminderMusic(1);
     EXPECT_TRUE(ReminderMusicPlayer().playing());
     EXPECT_TRUE(soundWrittenAfter(0));
