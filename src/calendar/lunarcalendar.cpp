@@ -120,8 +120,7 @@ QString LunarCalendar::zodiac(int lunarYear)
 
 Result<QString> LunarCalendar::zodiacOf(const QDate &date)
 {
-    const auto lunar = toLunar(date);
-    ORVO_TRY_STATUS(lunar);
+    ORVO_TRY(lunar, toLunar(date));
     return zodiac(lunar->year);
 }
 

@@ -87,8 +87,7 @@ struct MusicPlayer::Worker {
         const auto superseded = [] { return failure(QStringLiteral("A later request replaced this one")); };
         if (ticket != request)
             return superseded();
-        Result<SoundBackend *> found = sound();
-        ORVO_TRY_STATUS(found);
+        ORVO_TRY(found, sound());
         SoundBackend &device = **found;
         device.halt();
         if (!QFileInfo(path).isFile()) {

@@ -260,8 +260,7 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 Status IniFile::write(const QString &section, const QString &key, const std::optional<QString> &value) const
 {
     const QByteArray before = readWholeFile(m_path).valueOr({});
-    const Result<QByteArray> written = ini::write(before, section, key, value);
-    ORVO_TRY_STATUS(written);
+    ORVO_TRY(written, ini::write(before, section, key, value));
     const QByteArray &after = *written;
     if (after == before && QFile::exists(m_path))
         return success();

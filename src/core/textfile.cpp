@@ -7,8 +7,7 @@ namespace orvo {
 
 Result<QString> readGbkTextFile(const QString &path, qint64 maxBytes)
 {
-    Result<QByteArray> bytes = readWholeFile(path, maxBytes);
-    ORVO_TRY_STATUS(bytes);
+    ORVO_TRY(bytes, readWholeFile(path, maxBytes));
     return gbk::decode(*bytes);
 }
 

@@ -123,16 +123,14 @@ Status AccessWriter::write(const QString &path, TableData &table, int tableRow, 
     if (!table.writeRefusal.isEmpty())
         return failure(table.writeRefusal);
     const FieldInfo &field = table.fields[size_t(fieldIndex)];
-    Result<StoredValue> value = storedValue(field, text);
-    ORVO_TRY_STATUS(value);
+    ORVO_TRY(value, storedValue(field, text));
     if (openedElsewhere(path))
         return failure(QStringLiteral("数据库正被其他程序打开"));
     // A file marked read-only stays so, even for a user allowed to write it.
     QFile file(path);
     if (!(file.permissions() & QFileDevice::WriteOwner) || !file.open(QIODevice::ReadWrite))
         return failure(QStringLiteral("数据库文件是只读的: %1").arg(file.errorString()));
-    Result<PageFormat> format = readFormat(file);
-    ORVO_TRY_STATUS(format);
+    ORVO_TRY(format, readFormat(file));
     const RowPlace place = table.places[size_t(tableRow)];
     const qint64 offset = qint64(place.page) * format->pageSize;
     file.seek(offset);

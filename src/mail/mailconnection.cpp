@@ -244,8 +244,7 @@ Result<QByteArray> MailConnection::readLine(ProgressDeadline &deadline)
         }
         if (m_buffer.size() - m_readPos > MaxLineLength)
             return fail(QStringLiteral("服务器回复的行过长")).takeError();
-        Status more = waitForData(deadline);
-        ORVO_TRY_STATUS(more);
+        ORVO_TRY(more, waitForData(deadline));
     }
 }
 

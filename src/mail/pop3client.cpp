@@ -138,8 +138,7 @@ struct Pop3Client::Session : MailExchange {
     // A SASL continuation ("+ ...") or a final status.
     Result<bool> continuation()
     {
-        Result<QByteArray> line = connection.readLine(timeoutMs);
-        ORVO_TRY_STATUS(line);
+        ORVO_TRY(line, connection.readLine(timeoutMs));
         if (line->startsWith("+ ") || *line == "+")
             return true;
         if (line->startsWith("+OK"))
@@ -188,8 +187,7 @@ struct Pop3Client::Session : MailExchange {
         Result<QByteArray> reply = command("CAPA");
         if (!reply) // a server without CAPA offers nothing beyond RFC 1939
             return connection.isOpen() ? success() : reply.status();
-        Result<QByteArray> lines = collect(64 * 1024);
-        ORVO_TRY_STATUS(lines);
+        ORVO_TRY(lines, collect(64 * 1024));
         for (const QByteArray &line : lines->split('\n'))
             keywords << line.trimmed();
         return success();
@@ -227,8 +225,7 @@ struct Pop3Client::Session : MailExchange {
         for (qsizetype i = 0; i < 3; ++i) {
             if (Status sent = sendLine(steps[i]); !sent.ok())
                 return sent;
-            Result<bool> more = continuation();
-            ORVO_TRY_STATUS(more);
+            ORVO_TRY(more, continuation());
             if (*more != (i < 2))
                 return failure(QStringLiteral("服务器的登录过程无法识别"));
         }
@@ -240,8 +237,7 @@ struct Pop3Client::Session : MailExchange {
     {
         if (number >= 1 && number <= listedSizes.size() && listedSizes[number - 1] > 0)
             return listedSizes[number - 1];
-        Result<QByteArray> reply = command("LIST " + QByteArray::number(number));
-        ORVO_TRY_STATUS(reply);
+        ORVO_TRY(reply, command("LIST " + QByteArray::number(number)));
         const QList<QByteArray> fields = reply->split(' ');
         bool ok = false;
         const qint64 size = fields.value(1).toLongLong(&ok);
@@ -448,8 +444,7 @@ Status Pop3Client::connect(const QString &server, int port, const QString &user,
 Result<int> Pop3Client::stat()
 {
     return call<int>([](Session &s) -> Result<int> {
-        Result<QByteArray> reply = s.command("STAT");
-        ORVO_TRY_STATUS(reply);
+        ORVO_TRY(reply, s.command("STAT"));
         bool ok = false;
         const int count = reply->split(' ').value(0).toInt(&ok);
         if (!ok)
@@ -466,8 +461,7 @@ Result<QList<qint64>> Pop3Client::listSizes(int count)
     return call<QList<qint64>>([count](Session &s) -> Result<QList<qint64>> {
         if (!isPossibleCount(count))
             return Error{impossibleCount(count)};
-        Result<QByteArray> reply = s.command("LIST");
-        ORVO_TRY_STATUS(reply);
+        ORVO_TRY(reply, s.command("LIST"));
         // Grown with what the server lists, never sized by the count it claims.
         QList<qint64> sizes;
         Status read = s.numberedLines(count, [&](int number, const QByteArray &size) {
@@ -490,8 +484,7 @@ Result<QStringList> Pop3Client::uidl(int count)
     return call<QStringList>([count](Session &s) -> Result<QStringList> {
         if (!isPossibleCount(count))
             return Error{impossibleCount(count)};
-        Result<QByteArray> reply = s.command("UIDL");
-        ORVO_TRY_STATUS(reply);
+        ORVO_TRY(reply, s.command("UIDL"));
         QStringList ids;
         Status read = s.numberedLines(count, [&](int number, const QByteArray &id) {
             if (number > ids.size())
@@ -508,8 +501,7 @@ Result<QStringList> Pop3Client::uidl(int count)
 Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
 {
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        Result<QByteArray> reply = s.nextTop(messageNumber, lines, s.messageCount, m_pipelining);
-        ORVO_TRY_STATUS(reply);
+        ORVO_TRY(reply, s.nextTop(messageNumber, lines, s.messageCount, m_pipelining));
         return parseMail(*reply);
     });
 }
@@ -536,8 +528,7 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
 Result<MailInfo> Pop3Client::retr(int messageNumber, qint64 maxBytes)
 {
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        const Result<qint64> listed = s.listedSize(messageNumber);
-        ORVO_TRY_STATUS(listed);
+        ORVO_TRY(listed, s.listedSize(messageNumber));
         const qint64 limit = retrLimit(*listed);
         if (Result<QByteArray> reply = s.command("RETR " + QByteArray::number(messageNumber)); !reply)
             return reply.takeError();

@@ -76,8 +76,7 @@ struct SmtpSender::Session : MailExchange {
         Reply result;
         MailConnection::ProgressDeadline deadline(timeoutMs, 0);
         for (int count = 0;; ++count) {
-            Result<QByteArray> line = connection.readLine(deadline);
-            ORVO_TRY_STATUS(line);
+            ORVO_TRY(line, connection.readLine(deadline));
             bool ok = false;
             const int code = line->left(3).toInt(&ok);
             const char separator = line->size() > 3 ? line->at(3) : ' ';
@@ -196,8 +195,7 @@ Status SmtpSender::login(const Account &account)
         m_finalFailure = true;
         return status;
     };
-    Result<Reply> greeting = s.reply();
-    ORVO_TRY_STATUS(greeting);
+    ORVO_TRY(greeting, s.reply());
     if (greeting->code != 220) {
         m_refusalCode = greeting->code;
         return refusedByServer(greeting->text());

@@ -131,8 +131,7 @@ Status DiskSession::login(const mail::MailAccount &account, int waitMs)
 
 Result<QStringList> DiskSession::sessionUids()
 {
-    Result<int> count = m_pop3.stat();
-    ORVO_TRY_STATUS(count);
+    ORVO_TRY(count, m_pop3.stat());
     return m_pop3.uidl(*count);
 }
 

@@ -70,8 +70,7 @@ QString PasswordMemory::remembered(const QString &address)
 Status PasswordMemory::store(const QString &address, const QString &password)
 {
     m_session.insert(address, password);
-    Result<KeyringBackend *> keyring = m_keyring();
-    ORVO_TRY_STATUS(keyring);
+    ORVO_TRY(keyring, m_keyring());
     return (*keyring)->write(address, password);
 }
 

@@ -321,8 +321,7 @@ class MdbAccess : public QObject, public DatabaseAccess {
 public:
     Result<QStringList> listTables(const QString &path) override
     {
-        Result<Handle> mdb = openFile(path);
-        ORVO_TRY_STATUS(mdb);
+        ORVO_TRY(mdb, openFile(path));
         QStringList names;
         for (unsigned i = 0; i < (*mdb)->num_catalog; ++i) {
             auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index((*mdb)->catalog, i));
@@ -334,8 +333,7 @@ public:
 
     Result<TableData> readTable(const QString &path, const QString &tableName) override
     {
-        Result<Handle> opened = openFile(path);
-        ORVO_TRY_STATUS(opened);
+        ORVO_TRY(opened, openFile(path));
         MdbHandle *mdb = opened->get();
         MdbCatalogEntry *entry = mdb_get_catalogentry_by_name(mdb, tableName.toUtf8().constData());
         if (!entry || entry->object_type != MDB_TABLE)
