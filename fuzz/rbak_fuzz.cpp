@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
     constexpr qint64 Bound = 1 << 20;
     const auto entry = orvo::systools::readArchiveEntry(archive, QStringLiteral("RegBack.reg"), Bound);
-    if (const auto *bytes = std::get_if<QByteArray>(&entry))
-        ORVO_FUZZ_CHECK(bytes->size() <= Bound);
+    if (entry)
+        ORVO_FUZZ_CHECK(entry->size() <= Bound);
     return 0;
 }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto names = zip::entryNames(archive); names.ok())
         for (const QString &name : names.value())
             checkSafeName(name);
-    zip::unpack(archive, target);
+    // Whether it unpacked or not, what it left behind is checked below.
+    std::ignore = zip::unpack(archive, target);
 
     const QStringList left =
         base.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

@@ -32,7 +32,7 @@ orvo::Status startHere(const QString &music)
 {
     auto sound = orvo::loadModule<orvo::calendar::SoundBackend>(QStringLiteral("orvo_sound"));
     if (!sound)
-        return orvo::failure(sound.error());
+        return sound.takeError();
     orvo::Status done = (*sound)->openDevice();
     if (done)
         done = (*sound)->load(music, false);

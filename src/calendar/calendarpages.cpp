@@ -60,7 +60,8 @@ void CalendarWindow::connectAlarmPage()
             [this, list] { applyEdit(list, DeleteAlarm(itemsOf(list), selectedRow(list))); });
     connect(list, &QListWidget::itemSelectionChanged, this, &CalendarWindow::alarmSelected);
     connect(ui.选择框_是否闹铃提示一次, &QAbstractButton::clicked, this,
-            [](bool ticked) { MusicSettings().setAlarmOnce(ticked); });
+            // A setting that cannot be saved keeps its old value; the page says nothing.
+            [](bool ticked) { std::ignore = MusicSettings().setAlarmOnce(ticked); });
     for (QLineEdit *box : {ui.编辑框_闹铃小时, ui.编辑框_闹铃分钟, ui.编辑框_闹铃小时1, ui.编辑框_闹铃分钟1})
         box->installEventFilter(this);
 }
@@ -78,9 +79,11 @@ void CalendarWindow::connectMusic()
 {
     auto &ui = *m_ui;
     connect(ui.编辑框_提示音乐2, &QLineEdit::textChanged, this,
-            [](const QString &path) { MusicSettings().setMusic(MusicSettings::Alarm, path); });
+            // A setting that cannot be saved keeps its old value; the page says nothing.
+            [](const QString &path) { std::ignore = MusicSettings().setMusic(MusicSettings::Alarm, path); });
     connect(ui.编辑框_提示音乐, &QLineEdit::textChanged, this,
-            [](const QString &path) { MusicSettings().setMusic(MusicSettings::Memo, path); });
+            // A setting that cannot be saved keeps its old value; the page says nothing.
+            [](const QString &path) { std::ignore = MusicSettings().setMusic(MusicSettings::Memo, path); });
     connect(ui.按钮_提示音乐选择, &QAbstractButton::clicked, this,
             [this] { chooseMusic(m_ui->编辑框_提示音乐2); });
     connect(ui.按钮_提示音乐选择2, &QAbstractButton::clicked, this,

@@ -120,9 +120,7 @@ QString LunarCalendar::zodiac(int lunarYear)
 
 Result<QString> LunarCalendar::zodiacOf(const QDate &date)
 {
-    const auto lunar = toLunar(date);
-    if (!lunar)
-        return Error{lunar.error()};
+    ORVO_TRY(lunar, toLunar(date));
     return zodiac(lunar->year);
 }
 

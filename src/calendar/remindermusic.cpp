@@ -87,9 +87,7 @@ struct MusicPlayer::Worker {
         const auto superseded = [] { return failure(QStringLiteral("A later request replaced this one")); };
         if (ticket != request)
             return superseded();
-        Result<SoundBackend *> found = sound();
-        if (!found)
-            return failure(found.error());
+        ORVO_TRY(found, sound());
         SoundBackend &device = **found;
         device.halt();
         if (!QFileInfo(path).isFile()) {
@@ -189,7 +187,8 @@ MusicPlayer &ReminderMusicPlayer()
 
 void PlayReminderMusic(int kind)
 {
-    EnsureDefaultMusic();
+    // Without the default tune the reminder plays none.
+    std::ignore = EnsureDefaultMusic();
     ReminderMusicPlayer().play(MusicSettings().music(kind == 1 ? MusicSettings::Memo : MusicSettings::Alarm));
 }
 

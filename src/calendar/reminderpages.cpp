@@ -40,21 +40,24 @@ bool validRow(const QStringList &items, int row)
 
 ListEdit savedAlarms(QStringList items, int selected)
 {
-    SaveReminderList(items, DailyMarker, AlarmListPath());
+    // A list or text that cannot be written stays as it was on disk.
+    std::ignore = SaveReminderList(items, DailyMarker, AlarmListPath());
     return {std::nullopt, std::move(items), selected};
 }
 
 ListEdit savedMemos(QStringList items, int selected)
 {
-    SaveReminderList(items, DatedMarker, MemoListPath());
+    // A list or text that cannot be written stays as it was on disk.
+    std::ignore = SaveReminderList(items, DatedMarker, MemoListPath());
     return {std::nullopt, std::move(items), selected};
 }
 
 // Equal memo keys share one text: it goes only with the last of them.
 void forgetMemoTextUnlessShared(const QStringList &remaining, const QString &key)
 {
+    // A text that cannot be removed is only left over; no list names it.
     if (!remaining.contains(key))
-        MemoTexts().remove(key);
+        std::ignore = MemoTexts().remove(key);
 }
 
 } // namespace
@@ -76,7 +79,8 @@ QString StepTimeBox(const QString &text, int step, int maximum)
 
 ReminderPagesState LoadReminderPages()
 {
-    EnsureDefaultMusic();
+    // Without the default tune the reminder plays none.
+    std::ignore = EnsureDefaultMusic();
     const MusicSettings music;
     return {LoadReminderList(AlarmListPath()), LoadReminderList(MemoListPath()),
             music.music(MusicSettings::Alarm), music.music(MusicSettings::Memo), music.alarmOnce()};
@@ -134,7 +138,8 @@ ListEdit AddMemo(const QStringList &items, const QDate &date, const QString &hou
     const QString key = MemoKey(date, int(t.hour), int(t.minute));
     QStringList next = items;
     next.append(key);
-    MemoTexts().write(key, text);
+    // A list or text that cannot be written stays as it was on disk.
+    std::ignore = MemoTexts().write(key, text);
     return savedMemos(next, int(next.size()) - 1);
 }
 
@@ -150,7 +155,8 @@ ListEdit ModifyMemo(const QStringList &items, int selected, const QDate &date, c
     const QString oldKey = next[selected];
     next[selected] = MemoKey(date, int(t.hour), int(t.minute));
     forgetMemoTextUnlessShared(next, oldKey);
-    MemoTexts().write(next[selected], text);
+    // A list or text that cannot be written stays as it was on disk.
+    std::ignore = MemoTexts().write(next[selected], text);
     return savedMemos(next, selected);
 }
 

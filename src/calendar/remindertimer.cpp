@@ -81,7 +81,8 @@ std::optional<ReminderMatch> ReminderTimerLogic::dueAlarm(const QDateTime &now)
     if (match && MusicSettings().alarmOnce()) {
         // Read again: the list as it is now is what loses the entry.
         const QString path = AlarmListPath();
-        writeGbkTextFile(path, RemoveRungAlarm(readList(path), match->entry));
+        // An alarm that cannot be removed rings again next time.
+        std::ignore = writeGbkTextFile(path, RemoveRungAlarm(readList(path), match->entry));
     }
     return match;
 }

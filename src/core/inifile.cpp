@@ -210,7 +210,7 @@ Result<QByteArray> write(const QByteArray &file, const QString &section, const Q
                          const std::optional<QString> &value)
 {
     if (Status writable = checkWritable(section, key, value); !writable.ok())
-        return Error{writable.error()};
+        return writable.takeError();
     const auto lines = splitLines(file);
     const Found found = locate(file, lines, section, key);
     const QByteArray eol = detectLineEnding(file);
@@ -260,9 +260,7 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 Status IniFile::write(const QString &section, const QString &key, const std::optional<QString> &value) const
 {
     const QByteArray before = readWholeFile(m_path).valueOr({});
-    const Result<QByteArray> written = ini::write(before, section, key, value);
-    if (!written)
-        return Error{written.error()};
+    ORVO_TRY(written, ini::write(before, section, key, value));
     const QByteArray &after = *written;
     if (after == before && QFile::exists(m_path))
         return success();

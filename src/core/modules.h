@@ -27,9 +27,7 @@ Result<QObject *> loadModuleObject(const QString &name);
 // The module's root object as the interface it implements.
 template <typename Interface> Result<Interface *> loadModule(const QString &name)
 {
-    Result<QObject *> root = loadModuleObject(name);
-    if (!root)
-        return failure(root.error());
+    ORVO_TRY(root, loadModuleObject(name));
     if (auto *face = qobject_cast<Interface *>(*root))
         return face;
     return failure(QStringLiteral("Module %1 does not provide the expected interface").arg(name));

@@ -7,9 +7,7 @@ namespace orvo {
 
 Result<QString> readGbkTextFile(const QString &path, qint64 maxBytes)
 {
-    Result<QByteArray> bytes = readWholeFile(path, maxBytes);
-    if (!bytes)
-        return Error{bytes.error()};
+    ORVO_TRY(bytes, readWholeFile(path, maxBytes));
     return gbk::decode(*bytes);
 }
 

@@ -388,19 +388,21 @@ Result<QStringList> entryNames(const QString &archivePath)
     return names;
 }
 
-std::variant<QByteArray, ReadProblem> readEntry(const QString &archivePath, const QString &name,
-                                                qint64 maxBytes)
+Result<QByteArray> readEntry(const QString &archivePath, const QString &name, qint64 maxBytes)
 {
+    const auto damaged = [&archivePath] {
+        return failure(ReadProblem::Damaged, QStringLiteral("%1 已损坏").arg(archivePath));
+    };
     const Result<QStringList> names = entryNames(archivePath);
     if (!names)
-        return ReadProblem::NotAnArchive;
+        return failure(ReadProblem::NotAnArchive, names.error());
     ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     if (!names->contains(name) || !archive || !goToEntry(archive.get(), name))
-        return ReadProblem::Missing;
+        return failure(ReadProblem::Missing, QStringLiteral("%1 中没有 %2").arg(archivePath, name));
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         info.uncompressed_size > quint64(maxBytes) || unzOpenCurrentFile(archive.get()) != UNZ_OK)
-        return ReadProblem::Damaged;
+        return damaged();
     QByteArray bytes;
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     int got = 0;
@@ -408,12 +410,12 @@ std::variant<QByteArray, ReadProblem> readEntry(const QString &archivePath, cons
     while ((got = unzReadCurrentFile(archive.get(), buffer.data(), static_cast<unsigned>(buffer.size()))) >
            0) {
         if (bytes.size() + got > qint64(info.uncompressed_size))
-            return ReadProblem::Damaged;
+            return damaged();
         bytes.append(buffer.constData(), got);
     }
     // Closing checks the CRC once the whole entry was read.
     if (unzCloseCurrentFile(archive.get()) != UNZ_OK || got < 0)
-        return ReadProblem::Damaged;
+        return damaged();
     return bytes;
 }
 
@@ -440,7 +442,7 @@ Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
     if (archive && hasEntries(archive.get())) {
         if (Status sane = checkDeclarations(archive.get(), archivePath, targetDir, limits); !sane)
-            return Error{sane.error()};
+            return sane.takeError();
     }
     if (!QDir().mkpath(targetDir))
         return failure(QStringLiteral("无法创建目录 %1").arg(targetDir));
@@ -454,7 +456,7 @@ Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir
         const QString name = currentEntryName(archive.get(), info);
         if (Status done = extractCurrent(archive.get(), name, info.uncompressed_size, canonicalRoot, report);
             !done)
-            return Error{done.error()};
+            return done.takeError();
     }
     if (step != UNZ_END_OF_LIST_OF_FILE)
         return failure(QStringLiteral("%1 已损坏").arg(archivePath));

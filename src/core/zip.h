@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <variant>
 
 // ZIP archives (PKWARE format): file entries deflated, directory entries named
 // with a trailing "/" and stored without data. Entry names use "/" as
@@ -42,13 +41,12 @@ Status packDirectory(const QString &dir, const QString &archivePath);
 // The entry names of an archive in archive order.
 Result<QStringList> entryNames(const QString &archivePath);
 
-// Why readEntry() gave no bytes.
-enum class ReadProblem { NotAnArchive, Missing, Damaged };
+// Why readEntry() gave no bytes: the code of its error.
+enum class ReadProblem { NotAnArchive = 1, Missing, Damaged };
 
 // The bytes of the first entry named name. A declared size above maxBytes,
 // data running past the declared size and a wrong CRC make it Damaged.
-std::variant<QByteArray, ReadProblem> readEntry(const QString &archivePath, const QString &name,
-                                                qint64 maxBytes);
+Result<QByteArray> readEntry(const QString &archivePath, const QString &name, qint64 maxBytes);
 
 // The relative path an entry may be written to below a target directory, or
 // nothing for a name that must not be written: empty, absolute ("/x", "\x",

@@ -123,26 +123,21 @@ Status AccessWriter::write(const QString &path, TableData &table, int tableRow, 
     if (!table.writeRefusal.isEmpty())
         return failure(table.writeRefusal);
     const FieldInfo &field = table.fields[size_t(fieldIndex)];
-    Result<StoredValue> value = storedValue(field, text);
-    if (!value)
-        return failure(value.error());
+    ORVO_TRY(value, storedValue(field, text));
     if (openedElsewhere(path))
         return failure(QStringLiteral("数据库正被其他程序打开"));
     // A file marked read-only stays so, even for a user allowed to write it.
     QFile file(path);
     if (!(file.permissions() & QFileDevice::WriteOwner) || !file.open(QIODevice::ReadWrite))
         return failure(QStringLiteral("数据库文件是只读的: %1").arg(file.errorString()));
-    Result<PageFormat> format = readFormat(file);
-    if (!format)
-        return failure(format.error());
+    ORVO_TRY(format, readFormat(file));
     const RowPlace place = table.places[size_t(tableRow)];
     const qint64 offset = qint64(place.page) * format->pageSize;
     file.seek(offset);
     QByteArray page = file.read(format->pageSize);
     Result<RowLayout> row =
         locateRow(page, *format, table.definitionPage, place.row, anyVariableField(table));
-    if (!row)
-        return failure(row.error());
+    ORVO_TRY_STATUS(row);
     const Status changed = rewriteField(page, *format, *row, field, *value);
     if (!changed)
         return changed;

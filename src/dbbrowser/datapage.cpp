@@ -251,9 +251,7 @@ Result<StoredValue> storedValue(const FieldInfo &field, const QString &text)
             return failure(QStringLiteral("这种字段 (备注、OLE、二进制、小数等) 不能就地修改"));
         return StoredValue{QByteArray(), false};
     }
-    Result<QByteArray> bytes = presentBytes(field, text);
-    if (!bytes)
-        return failure(bytes.error());
+    ORVO_TRY(bytes, presentBytes(field, text));
     return StoredValue{*bytes, true};
 }
 

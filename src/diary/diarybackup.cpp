@@ -78,15 +78,12 @@ Result<RestoreReport> DiaryBackup::restore(const QString &archivePath, RestoreAn
     QTemporaryDir aside(siblingOf(m_store.root(), QStringLiteral("DIARY_RESTORE_XXXXXX")));
     if (!aside.isValid())
         return failure(QStringLiteral("无法创建临时目录"));
-    Result<zip::UnpackReport> unpacked = zip::unpack(archivePath, aside.path());
-    if (!unpacked)
-        return Error{unpacked.error()};
+    ORVO_TRY(unpacked, zip::unpack(archivePath, aside.path()));
     if (answer == RestoreAnswer::KeepExisting) {
         // The archive proved readable; now merge it into the store itself, where
         // the unpacking checks every path against the store's real directories.
         unpacked = zip::unpack(archivePath, m_store.root());
-        if (!unpacked)
-            return Error{unpacked.error()};
+        ORVO_TRY_STATUS(unpacked);
     } else {
         removeTree(m_store.root());
         if (QDir().rename(aside.path(), m_store.root()))

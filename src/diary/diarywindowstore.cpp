@@ -90,7 +90,8 @@ void DiaryWindow::writeNewEntry()
 
 void DiaryWindow::saveEntry()
 {
-    m_session->save();
+    // The store reports its own failures to the window.
+    std::ignore = m_session->save();
 }
 
 // Deletes the selected day, or its whole month while a month node is current.
@@ -197,9 +198,12 @@ void DiaryWindow::backUp(DiaryBackupKind kind)
     if (chosen.isEmpty())
         return;
     const DiaryBackup backup(m_session->store());
-    runStoreWork([backup, kind, date = selectedDate(),
-                  archive = withDefaultExtension(chosen)] { backup.backUp(kind, date, archive); },
-                 {});
+    // As before, a backup or restore that fails says nothing; the tree shows the store.
+    runStoreWork(
+        [backup, kind, date = selectedDate(), archive = withDefaultExtension(chosen)] {
+            std::ignore = backup.backUp(kind, date, archive);
+        },
+        {});
 }
 
 // Restores an archive, keeping (Yes) or dropping (No) the entries in the
@@ -217,7 +221,8 @@ void DiaryWindow::restore()
     const RestoreAnswer keep =
         answer == ui::Answer::Yes ? RestoreAnswer::KeepExisting : RestoreAnswer::DropExisting;
     const DiaryBackup backup(m_session->store());
-    runStoreWork([backup, archive, keep] { backup.restore(archive, keep); },
+    // As before, a backup or restore that fails says nothing; the tree shows the store.
+    runStoreWork([backup, archive, keep] { std::ignore = backup.restore(archive, keep); },
                  [this] {
                      forgetVanishedEntry();
                      m_tree->forgetYear();

@@ -51,7 +51,8 @@ CatalogDocument loadOrCreate(const QString &file)
 CatalogDocument loadOnly(const QString &file)
 {
     CatalogDocument doc;
-    doc.load(file);
+    // A catalog that cannot be read is an empty one.
+    std::ignore = doc.load(file);
     return doc;
 }
 

@@ -9,7 +9,8 @@ CatalogTree LoadCatalogTree(const QString &file, bool withItems, int pictureCoun
 {
     // One load for the whole tree; the lookups are the ones GetItemIcon makes.
     CatalogDocument doc;
-    doc.load(file);
+    // A catalog that cannot be read is an empty one.
+    std::ignore = doc.load(file);
     CatalogTree tree;
     const QStringList categories = doc.childNames(RootName);
     for (int i = 0; i < categories.size(); ++i) {

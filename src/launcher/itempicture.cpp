@@ -49,9 +49,7 @@ Result<QString> SaveNewItemPicture(const RgbImage &picture)
     if (!QDir().mkpath(IconDirectory()))
         return failure(QStringLiteral("无法创建目录: ") + IconDirectory());
     const QString name = NewIconName();
-    const Status written = writeFileAtomically(ResolveIconPath(name), encodeBmp(picture));
-    if (!written.ok())
-        return failure(written.error());
+    ORVO_TRY(written, writeFileAtomically(ResolveIconPath(name), encodeBmp(picture)));
     return name;
 }
 

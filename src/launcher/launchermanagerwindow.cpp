@@ -112,15 +112,18 @@ void LauncherManagerWindow::connectQuickLaunchEditor()
             &LauncherManagerWindow::categorySelected);
     connect(ui.按钮3, &QPushButton::clicked, this, &LauncherManagerWindow::refreshCategories);
     connect(ui.按钮2, &QPushButton::clicked, this, [this] {
-        AddCategory(m_ui->编辑框1->text(), quickLaunchFile());
+        // A refused change leaves the catalog as it was; the trees show the file.
+        std::ignore = AddCategory(m_ui->编辑框1->text(), quickLaunchFile());
         refreshCategories();
     });
     connect(ui.按钮1, &QPushButton::clicked, this, [this] {
-        RenameCategory(selectedCategory(), m_ui->编辑框1->text(), quickLaunchFile());
+        // A refused change leaves the catalog as it was; the trees show the file.
+        std::ignore = RenameCategory(selectedCategory(), m_ui->编辑框1->text(), quickLaunchFile());
         refreshCategories();
     });
     connect(ui.按钮4, &QPushButton::clicked, this, [this] {
-        DeleteCategory(selectedCategory(), quickLaunchFile());
+        // A refused change leaves the catalog as it was; the trees show the file.
+        std::ignore = DeleteCategory(selectedCategory(), quickLaunchFile());
         refreshCategories();
     });
     connect(ui.列表框1, &QListWidget::itemSelectionChanged, this, &LauncherManagerWindow::itemSelected);
@@ -167,8 +170,9 @@ void LauncherManagerWindow::addItem()
 {
     // The picture is written even when the item is then refused.
     const QString icon = saveCanvasPicture(m_ui->画板1, QuickLaunchPictureSize);
-    AddItem(selectedCategory(), ItemNameFromTitle(m_ui->编辑框2->text()), icon, m_ui->编辑框3->text(),
-            quickLaunchFile());
+    // A refused change leaves the catalog as it was; the trees show the file.
+    std::ignore = AddItem(selectedCategory(), ItemNameFromTitle(m_ui->编辑框2->text()), icon,
+                          m_ui->编辑框3->text(), quickLaunchFile());
 }
 
 void LauncherManagerWindow::changeItem()
@@ -187,7 +191,8 @@ void LauncherManagerWindow::changeItem()
 void LauncherManagerWindow::deleteItem()
 {
     const QString category = selectedCategory();
-    DeleteItem(category, selectedItem(), quickLaunchFile());
+    // A refused change leaves the catalog as it was; the trees show the file.
+    std::ignore = DeleteItem(category, selectedItem(), quickLaunchFile());
     ListCategoryItems(category);
 }
 
@@ -237,9 +242,10 @@ void LauncherManagerWindow::addCommonTool()
     const QString icon = saveCanvasPicture(m_ui->画板_图标显示, CommonToolPictureSize);
     // Also after an unreadable file was set aside: without the category every
     // add would be refused.
-    AddCategoryIfMissing(CommonToolsCategory, file);
-    AddItem(CommonToolsCategory, ItemNameFromTitle(m_ui->编辑框_常用工具_标题->text()), icon,
-            m_ui->编辑框_常用工具_路径->text(), file);
+    std::ignore = AddCategoryIfMissing(CommonToolsCategory, file);
+    // A refused change leaves the catalog as it was; the trees show the file.
+    std::ignore = AddItem(CommonToolsCategory, ItemNameFromTitle(m_ui->编辑框_常用工具_标题->text()), icon,
+                          m_ui->编辑框_常用工具_路径->text(), file);
     refillCommonTools();
     expandCommonToolsNode();
 }
@@ -259,7 +265,9 @@ void LauncherManagerWindow::changeCommonTool()
 
 void LauncherManagerWindow::deleteCommonTool()
 {
-    DeleteItem(CommonToolsCategory, selectedNodeText(m_ui->树型框_常规启动), CommonToolsCatalogFile());
+    // A refused change leaves the catalog as it was; the trees show the file.
+    std::ignore =
+        DeleteItem(CommonToolsCategory, selectedNodeText(m_ui->树型框_常规启动), CommonToolsCatalogFile());
     refillCommonTools();
     expandCommonToolsNode();
 }
@@ -269,7 +277,8 @@ void LauncherManagerWindow::changeStoredItem(const ItemChange &change)
 {
     const QString name = ItemNameFromTitle(change.title);
     if (GetItemPath(change.category, change.item, change.file) == change.path) {
-        ModifyItem(change.category, change.item, name, QString(), QString(), change.file);
+        // A refused change leaves the catalog as it was; the trees show the file.
+        std::ignore = ModifyItem(change.category, change.item, name, QString(), QString(), change.file);
         return;
     }
     const QString icon = saveCanvasPicture(change.canvas, change.pictureSize);

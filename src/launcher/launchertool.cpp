@@ -30,14 +30,18 @@ void connectTrees(ToolHost &host)
 {
     QTreeWidget *quick = host.quickLaunchTree();
     QTreeWidget *common = host.commonToolsTree();
-    const auto runQuick = [quick] { RunSelectedQuickLaunchItem(quick, appState().QuickLaunchCatalogPath); };
+    // An item that cannot be started does nothing.
+    const auto runQuick = [quick] {
+        std::ignore = RunSelectedQuickLaunchItem(quick, appState().QuickLaunchCatalogPath);
+    };
     QObject::connect(quick, &QTreeWidget::itemSelectionChanged, quick,
                      [quick] { ToggleSelectedCategory(quick); });
     QObject::connect(quick, &QTreeWidget::itemDoubleClicked, quick, runQuick);
     if (QAbstractButton *run = host.runProgramButton())
         QObject::connect(run, &QAbstractButton::clicked, quick, runQuick);
     QObject::connect(common, &QTreeWidget::itemDoubleClicked, common,
-                     [common] { RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
+                     // An item that cannot be started does nothing.
+                     [common] { std::ignore = RunSelectedCommonTool(common, CommonToolsCatalogFile()); });
 }
 
 // Fills both sidebar trees with items: the common-tools category open, every

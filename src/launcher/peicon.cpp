@@ -288,9 +288,7 @@ Result<QByteArray> FirstPeIconFromFile(const QString &path)
         return firstPeIconAsIco(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size()));
     }
     // A file that cannot be mapped is read, within the common bound.
-    const Result<QByteArray> bytes = readWholeFile(path);
-    if (!bytes)
-        return Error{bytes.error()};
+    ORVO_TRY(bytes, readWholeFile(path));
     return firstPeIconAsIco(*bytes);
 }
 

@@ -243,10 +243,8 @@ Result<QByteArray> MailConnection::readLine(ProgressDeadline &deadline)
             return line;
         }
         if (m_buffer.size() - m_readPos > MaxLineLength)
-            return Error{fail(QStringLiteral("服务器回复的行过长")).error()};
-        Status more = waitForData(deadline);
-        if (!more.ok())
-            return Error{more.error()};
+            return fail(QStringLiteral("服务器回复的行过长")).takeError();
+        ORVO_TRY(more, waitForData(deadline));
     }
 }
 

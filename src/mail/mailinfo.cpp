@@ -75,7 +75,8 @@ struct MailParser {
     static QString decodeBody(const MimeDocument &document, int index, const MimePart &part)
     {
         QByteArray bytes;
-        document.readPart(index, [&](const QByteArray &piece) {
+        // A body cut at its bound is shown as far as it was read.
+        std::ignore = document.readPart(index, [&](const QByteArray &piece) {
             bytes += piece;
             return bytes.size() < MaxBodyBytes ? success() : Status(failure(QStringLiteral("正文过长")));
         });
@@ -124,8 +125,7 @@ struct MailParser {
         if (!engine)
             return Error{QStringLiteral("无法载入邮件解析模块: %1").arg(engine.error())};
         Result<std::shared_ptr<MimeDocument>> document = open(**engine);
-        if (!document)
-            return Error{document.error()};
+        ORVO_TRY_STATUS(document);
         mail->document = *document;
         return read(**engine, mail);
     }
@@ -145,8 +145,7 @@ Result<QByteArray> MailAttachment::bytes() const
         all += piece;
         return success();
     });
-    if (!read.ok())
-        return Error{read.error()};
+    ORVO_TRY_STATUS(read);
     return all;
 }
 

@@ -138,9 +138,7 @@ struct Pop3Client::Session : MailExchange {
     // A SASL continuation ("+ ...") or a final status.
     Result<bool> continuation()
     {
-        Result<QByteArray> line = connection.readLine(timeoutMs);
-        if (!line)
-            return Error{line.error()};
+        ORVO_TRY(line, connection.readLine(timeoutMs));
         if (line->startsWith("+ ") || *line == "+")
             return true;
         if (line->startsWith("+OK"))
@@ -164,7 +162,7 @@ struct Pop3Client::Session : MailExchange {
             inflight.pop_front();
             Result<QByteArray> reply = status();
             if (!reply && !connection.isOpen())
-                return Error{reply.error()};
+                return reply.takeError();
             if (reply) {
                 Status skipped = multiline([](const QByteArray &) { return success(); });
                 if (!skipped.ok())
@@ -177,9 +175,9 @@ struct Pop3Client::Session : MailExchange {
     Result<QByteArray> command(const QByteArray &line)
     {
         if (Status drained = drain(); !drained.ok())
-            return Error{drained.error()};
+            return drained.takeError();
         if (Status sent = sendLine(line); !sent.ok())
-            return Error{sent.error()};
+            return sent.takeError();
         return status();
     }
 
@@ -188,10 +186,8 @@ struct Pop3Client::Session : MailExchange {
         keywords.clear();
         Result<QByteArray> reply = command("CAPA");
         if (!reply) // a server without CAPA offers nothing beyond RFC 1939
-            return connection.isOpen() ? success() : Status(Error{reply.error()});
-        Result<QByteArray> lines = collect(64 * 1024);
-        if (!lines)
-            return Error{lines.error()};
+            return connection.isOpen() ? success() : reply.status();
+        ORVO_TRY(lines, collect(64 * 1024));
         for (const QByteArray &line : lines->split('\n'))
             keywords << line.trimmed();
         return success();
@@ -203,7 +199,7 @@ struct Pop3Client::Session : MailExchange {
             return success();
         Result<QByteArray> accepted = command("STLS");
         if (!accepted) // refused: go on unencrypted, where the password rule decides
-            return connection.isOpen() ? success() : Status(Error{accepted.error()});
+            return connection.isOpen() ? success() : accepted.status();
         if (Status tls = startTls(); !tls.ok())
             return tls;
         return readCapabilities();
@@ -211,9 +207,7 @@ struct Pop3Client::Session : MailExchange {
 
     Status authenticate(const QByteArray &user, const QByteArray &password)
     {
-        auto done = [](const Result<QByteArray> &reply) {
-            return reply ? success() : Status(Error{reply.error()});
-        };
+        auto done = [](const Result<QByteArray> &reply) { return reply.status(); };
         if (offersSasl("PLAIN"))
             return done(command("AUTH PLAIN " + saslPlainResponse(user, password)));
         if (offersSasl("LOGIN"))
@@ -231,9 +225,7 @@ struct Pop3Client::Session : MailExchange {
         for (qsizetype i = 0; i < 3; ++i) {
             if (Status sent = sendLine(steps[i]); !sent.ok())
                 return sent;
-            Result<bool> more = continuation();
-            if (!more)
-                return Error{more.error()};
+            ORVO_TRY(more, continuation());
             if (*more != (i < 2))
                 return failure(QStringLiteral("服务器的登录过程无法识别"));
         }
@@ -245,9 +237,7 @@ struct Pop3Client::Session : MailExchange {
     {
         if (number >= 1 && number <= listedSizes.size() && listedSizes[number - 1] > 0)
             return listedSizes[number - 1];
-        Result<QByteArray> reply = command("LIST " + QByteArray::number(number));
-        if (!reply)
-            return Error{reply.error()};
+        ORVO_TRY(reply, command("LIST " + QByteArray::number(number)));
         const QList<QByteArray> fields = reply->split(' ');
         bool ok = false;
         const qint64 size = fields.value(1).toLongLong(&ok);
@@ -266,7 +256,7 @@ struct Pop3Client::Session : MailExchange {
             !inflight.empty() && inflight.front().number == number && inflight.front().lines == lines;
         if (!queued) {
             if (Status drained = drain(); !drained.ok())
-                return Error{drained.error()};
+                return drained.takeError();
         }
         QByteArray commands;
         auto enqueue = [&](int next) {
@@ -284,11 +274,11 @@ struct Pop3Client::Session : MailExchange {
         }
         if (!commands.isEmpty()) {
             if (Status sent = send(commands); !sent.ok())
-                return Error{sent.error()};
+                return sent.takeError();
         }
         inflight.pop_front();
         if (Result<QByteArray> reply = status(); !reply)
-            return Error{reply.error()};
+            return reply.takeError();
         return collect(MaxTopReply);
     }
 
@@ -339,8 +329,7 @@ struct Pop3Client::Session : MailExchange {
             data += piece;
             return success();
         });
-        if (!read.ok())
-            return Error{read.error()};
+        ORVO_TRY_STATUS(read);
         return data;
     }
 };
@@ -401,8 +390,9 @@ Status Pop3Client::callStatus(const std::function<Status(Session &)> &job)
 void Pop3Client::closeSession()
 {
     m_core.endSession([](Session &s) {
+        // The session ends either way; the server's farewell is not needed.
         if (s.drain().ok() && s.sendLine("QUIT").ok())
-            s.status();
+            std::ignore = s.status();
     });
 }
 
@@ -415,7 +405,7 @@ Status Pop3Client::login(const QString &server, int port, const QString &user, c
     if (Status opened = s.open(server, port); !opened.ok())
         return opened;
     if (Result<QByteArray> greeting = s.status(); !greeting)
-        return Error{greeting.error()};
+        return greeting.takeError();
     if (Status caps = s.readCapabilities(); !caps.ok())
         return caps;
     if (Status tls = s.startTlsWhenOffered(); !tls.ok()) {
@@ -454,9 +444,7 @@ Status Pop3Client::connect(const QString &server, int port, const QString &user,
 Result<int> Pop3Client::stat()
 {
     return call<int>([](Session &s) -> Result<int> {
-        Result<QByteArray> reply = s.command("STAT");
-        if (!reply)
-            return Error{reply.error()};
+        ORVO_TRY(reply, s.command("STAT"));
         bool ok = false;
         const int count = reply->split(' ').value(0).toInt(&ok);
         if (!ok)
@@ -473,9 +461,7 @@ Result<QList<qint64>> Pop3Client::listSizes(int count)
     return call<QList<qint64>>([count](Session &s) -> Result<QList<qint64>> {
         if (!isPossibleCount(count))
             return Error{impossibleCount(count)};
-        Result<QByteArray> reply = s.command("LIST");
-        if (!reply)
-            return Error{reply.error()};
+        ORVO_TRY(reply, s.command("LIST"));
         // Grown with what the server lists, never sized by the count it claims.
         QList<qint64> sizes;
         Status read = s.numberedLines(count, [&](int number, const QByteArray &size) {
@@ -483,8 +469,7 @@ Result<QList<qint64>> Pop3Client::listSizes(int count)
                 sizes.resize(number, 0);
             sizes[number - 1] = std::max<qint64>(size.toLongLong(), 0);
         });
-        if (!read.ok())
-            return Error{read.error()};
+        ORVO_TRY_STATUS(read);
         if (sizes.size() < count)
             return Error{fewerListed(count)};
         if (s.messageCount < 0)
@@ -499,17 +484,14 @@ Result<QStringList> Pop3Client::uidl(int count)
     return call<QStringList>([count](Session &s) -> Result<QStringList> {
         if (!isPossibleCount(count))
             return Error{impossibleCount(count)};
-        Result<QByteArray> reply = s.command("UIDL");
-        if (!reply)
-            return Error{reply.error()};
+        ORVO_TRY(reply, s.command("UIDL"));
         QStringList ids;
         Status read = s.numberedLines(count, [&](int number, const QByteArray &id) {
             if (number > ids.size())
                 ids.resize(number);
             ids[number - 1] = QString::fromLatin1(id);
         });
-        if (!read.ok())
-            return Error{read.error()};
+        ORVO_TRY_STATUS(read);
         if (ids.size() < count)
             return Error{fewerListed(count)};
         return ids;
@@ -519,9 +501,7 @@ Result<QStringList> Pop3Client::uidl(int count)
 Result<MailInfo> Pop3Client::top(int messageNumber, int lines)
 {
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        Result<QByteArray> reply = s.nextTop(messageNumber, lines, s.messageCount, m_pipelining);
-        if (!reply)
-            return Error{reply.error()};
+        ORVO_TRY(reply, s.nextTop(messageNumber, lines, s.messageCount, m_pipelining));
         return parseMail(*reply);
     });
 }
@@ -532,7 +512,7 @@ Status Pop3Client::topEach(int first, int last, int lines, const TopReply &onRep
         for (int number = first; number <= last; ++number) {
             const Result<QByteArray> reply = s.nextTop(number, lines, last, m_pipelining);
             if (!reply && !s.connection.isOpen())
-                return Error{reply.error()};
+                return reply.takeError();
             if (!onReply(number, reply))
                 break;
         }
@@ -548,12 +528,10 @@ Result<MailInfo> Pop3Client::retr(int messageNumber)
 Result<MailInfo> Pop3Client::retr(int messageNumber, qint64 maxBytes)
 {
     return call<MailInfo>([&](Session &s) -> Result<MailInfo> {
-        const Result<qint64> listed = s.listedSize(messageNumber);
-        if (!listed)
-            return Error{listed.error()};
+        ORVO_TRY(listed, s.listedSize(messageNumber));
         const qint64 limit = retrLimit(*listed);
         if (Result<QByteArray> reply = s.command("RETR " + QByteArray::number(messageNumber)); !reply)
-            return Error{reply.error()};
+            return reply.takeError();
         auto file =
             std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvo-mail-XXXXXX.eml"));
         if (!file->open()) {
@@ -588,10 +566,9 @@ Result<MailInfo> Pop3Client::retr(int messageNumber, qint64 maxBytes)
                 return failure(QStringLiteral("下载已取消"));
             return success();
         });
-        if (!received.ok())
-            return Error{received.error()};
+        ORVO_TRY_STATUS(received);
         if (Status flushed = writePending(); !flushed.ok())
-            return Error{flushed.error()};
+            return flushed.takeError();
         if (!file->flush())
             return Error{QStringLiteral("写入临时文件出错: %1").arg(file->errorString())};
         file->setAutoRemove(false);
@@ -605,7 +582,7 @@ Status Pop3Client::dele(int messageNumber)
 {
     return callStatus([&](Session &s) -> Status {
         Result<QByteArray> reply = s.command("DELE " + QByteArray::number(messageNumber));
-        return reply ? success() : Status(Error{reply.error()});
+        return reply.status();
     });
 }
 
@@ -615,7 +592,7 @@ Status Pop3Client::commit()
         Status result = failure(NotConnected);
         m_core.endSession([&result](Session &s) {
             const Result<QByteArray> reply = s.command("QUIT");
-            result = reply ? success() : Status(Error{reply.error()});
+            result = reply ? success() : reply.status();
         });
         return result;
     });

@@ -76,9 +76,7 @@ struct SmtpSender::Session : MailExchange {
         Reply result;
         MailConnection::ProgressDeadline deadline(timeoutMs, 0);
         for (int count = 0;; ++count) {
-            Result<QByteArray> line = connection.readLine(deadline);
-            if (!line)
-                return Error{line.error()};
+            ORVO_TRY(line, connection.readLine(deadline));
             bool ok = false;
             const int code = line->left(3).toInt(&ok);
             const char separator = line->size() > 3 ? line->at(3) : ' ';
@@ -97,7 +95,7 @@ struct SmtpSender::Session : MailExchange {
     Result<Reply> command(const QByteArray &line, int expectedClass)
     {
         if (Status written = sendLine(line); !written.ok())
-            return Error{written.error()};
+            return written.takeError();
         Result<Reply> answer = reply();
         if (answer && answer->code / 100 != expectedClass) {
             refusalCode = answer->code;
@@ -127,10 +125,10 @@ struct SmtpSender::Session : MailExchange {
             return success();
         }
         if (!connection.isOpen())
-            return Error{answer.error()};
+            return answer.takeError();
         keywords.clear();
         answer = command("HELO " + name, 2);
-        return answer ? success() : Status(Error{answer.error()});
+        return answer.status();
     }
 };
 
@@ -177,7 +175,8 @@ QStringList SmtpSender::attachments() const
 
 void SmtpSender::closeSession()
 {
-    m_core.endSession([](Session &s) { s.command("QUIT", 2); });
+    // The session ends either way.
+    m_core.endSession([](Session &s) { std::ignore = s.command("QUIT", 2); });
 }
 
 Status SmtpSender::login(const Account &account)
@@ -196,9 +195,7 @@ Status SmtpSender::login(const Account &account)
         m_finalFailure = true;
         return status;
     };
-    Result<Reply> greeting = s.reply();
-    if (!greeting)
-        return Error{greeting.error()};
+    ORVO_TRY(greeting, s.reply());
     if (greeting->code != 220) {
         m_refusalCode = greeting->code;
         return refusedByServer(greeting->text());
@@ -207,7 +204,7 @@ Status SmtpSender::login(const Account &account)
         return refusedWith(hello);
     if (s.canStartTls("STARTTLS")) {
         if (Result<Reply> ready = s.command("STARTTLS", 2); !ready)
-            return refusedWith(Error{ready.error()});
+            return refusedWith(ready.takeError());
         if (Status tls = s.startTls(); !tls.ok())
             return finalFailure(tls);
         if (Status hello = s.hello(); !hello.ok())
@@ -289,8 +286,9 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
     }
 
     auto refused = [&](const QString &error) {
+        // The refusal is the answer; a failed reset only ends the session sooner.
         if (s.connection.isOpen())
-            s.command("RSET", 2);
+            std::ignore = s.command("RSET", 2);
         return failure(error);
     };
     const QByteArray mailFrom = "MAIL FROM:<" + from.address.toLatin1() + ">";
@@ -316,8 +314,7 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
     }
     m_mayHaveArrived = true;
     if (Result<Reply> ok = s.command(stuffer.terminator().chopped(2), 2); !ok)
-        return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error())
-                                                                   : Status(Error{ok.error()});
+        return ok.error().startsWith(QStringLiteral("服务器拒绝")) ? refused(ok.error()) : ok.status();
     return success();
 }
 

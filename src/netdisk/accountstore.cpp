@@ -122,9 +122,7 @@ Status AccountStore::open(const QString &path)
     const QFileInfo info(path);
     if (info.size() > HeaderSize + qint64(MaxRecords) * RecordSize)
         return failure(QStringLiteral("帐号文件过大: %1").arg(path));
-    Result<QByteArray> bytes = readWholeFile(path);
-    if (!bytes)
-        return failure(bytes.error());
+    ORVO_TRY(bytes, readWholeFile(path));
     if (Status loaded = load(*bytes); !loaded)
         return failure(QStringLiteral("不是帐号文件: %1").arg(path));
     m_path = path;

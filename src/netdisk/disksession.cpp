@@ -131,9 +131,7 @@ Status DiskSession::login(const mail::MailAccount &account, int waitMs)
 
 Result<QStringList> DiskSession::sessionUids()
 {
-    Result<int> count = m_pop3.stat();
-    if (!count)
-        return Error{count.error()};
+    ORVO_TRY(count, m_pop3.stat());
     return m_pop3.uidl(*count);
 }
 
@@ -199,7 +197,7 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
     const Status scanned = m_pop3.topEach(1, *count, 3, [&](int number, const Result<QByteArray> &reply) {
         read = number;
         const Result<mail::MailInfo> headers =
-            reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
+            reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(reply.takeError());
         if (headers && isDiskSubject(headers->subject)) {
             DiskEntry entry;
             entry.fileName = headers->senderName;
@@ -301,13 +299,12 @@ Status DiskSession::isListedMail(int number, const DiskEntry &entry)
     // One TOP and no more in flight, read as the scan read it.
     Result<mail::MailInfo> headers = Error{QString()};
     const Status asked = m_pop3.topEach(number, number, 0, [&](int, const Result<QByteArray> &reply) {
-        headers = reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(Error{reply.error()});
+        headers = reply ? mail::parseMailHeaders(*reply) : Result<mail::MailInfo>(reply.takeError());
         return false;
     });
     if (!asked)
         return asked;
-    if (!headers)
-        return Error{headers.error()};
+    ORVO_TRY_STATUS(headers);
     if (!isDiskSubject(headers->subject) || directoryOfSubject(headers->subject) != entry.directory ||
         headers->senderName != entry.fileName)
         return failure(ChangedText);

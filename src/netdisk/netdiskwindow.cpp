@@ -87,7 +87,7 @@ NetDiskWindow::NetDiskWindow(std::function<void()> changeAccount, QWidget *owner
     m_ui->setupUi(this);
     setFixedSize(size());
     // The MIME module loads here, on the window thread, not inside a job.
-    mail::mimeEngine();
+    std::ignore = mail::mimeEngine();
     buildImageLists();
     addSystemDirectories();
     buildMenus();

@@ -27,8 +27,9 @@ void PasswordMemory::setRemember(bool on, const QString &address)
         return;
     writeSetting(PlainPassword, QString());
     m_session.remove(address);
+    // A password the key ring cannot forget is overwritten on the next save.
     if (Result<KeyringBackend *> keyring = m_keyring(); keyring && !address.isEmpty())
-        (*keyring)->remove(address);
+        std::ignore = (*keyring)->remove(address);
 }
 
 void PasswordMemory::migratePlainPassword(const QString &address, bool keep)
@@ -69,9 +70,7 @@ QString PasswordMemory::remembered(const QString &address)
 Status PasswordMemory::store(const QString &address, const QString &password)
 {
     m_session.insert(address, password);
-    Result<KeyringBackend *> keyring = m_keyring();
-    if (!keyring)
-        return failure(keyring.error());
+    ORVO_TRY(keyring, m_keyring());
     return (*keyring)->write(address, password);
 }
 

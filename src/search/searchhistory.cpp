@@ -49,9 +49,7 @@ QStringList SearchHistory::keywords() const
 Status SearchHistory::add(const QString &keyword) const
 {
     const QByteArray old = readWholeFile(m_path).valueOr({});
-    const Result<QByteArray> changed = historyWithKeyword(old, keyword);
-    if (!changed)
-        return failure(changed.error());
+    ORVO_TRY(changed, historyWithKeyword(old, keyword));
     return writeFileAtomically(m_path, *changed);
 }
 

@@ -154,7 +154,8 @@ void WebSearchWindow::Search()
     }
     m_ui->外形框_搜索记录背景->hide();
     m_ui->外形框_搜索记录背景->setEnabled(false);
-    m_history.add(keyword); // a history that cannot be written does not stop the search
+    // A history that cannot be written does not stop the search.
+    std::ignore = m_history.add(keyword);
     loadHistory();
     const int engine = m_ui->列表框_搜索引擎列表->currentRow();
     if (engine < 0 || engine >= m_engines.size())
@@ -195,7 +196,8 @@ void WebSearchWindow::clearHistory()
     if (ui::Dialogs::ask(this, QStringLiteral("您真的要清空之前的搜索记录吗?"),
                          QStringLiteral("清空记录?")) != ui::Answer::Yes)
         return;
-    m_history.clear();
+    // A history that cannot be written does not stop the search.
+    std::ignore = m_history.clear();
     loadHistory();
     m_ui->外形框_搜索记录背景->hide();
     m_ui->外形框_搜索记录背景->setEnabled(false);

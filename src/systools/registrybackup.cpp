@@ -39,6 +39,17 @@ std::unique_ptr<QTemporaryDir> privateDirectory()
     return dir;
 }
 
+// Writes the export text into a private directory and imports it from there.
+Status importExport(SettingsDatabase &database, const QByteArray &bytes)
+{
+    const auto dir = privateDirectory();
+    if (!dir)
+        return failure(utf8("无法建立临时目录"));
+    const QString exportFile = dir->filePath(utf8(ExportFileName));
+    ORVO_TRY_STATUS(writeFileAtomically(exportFile, bytes));
+    return database.importFrom(exportFile);
+}
+
 } // namespace
 
 DconfDatabase::DconfDatabase(QString program) : m_program(std::move(program)) {}
@@ -94,46 +105,38 @@ QString defaultBackupName(const QDateTime &now)
         .arg(t.second());
 }
 
-std::variant<QByteArray, EntryError> readArchiveEntry(const QString &archivePath, const QString &name,
-                                                      qint64 maxBytes)
+Result<QByteArray> readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes)
 {
-    auto entry = zip::readEntry(archivePath, name, maxBytes);
-    if (const auto *problem = std::get_if<zip::ReadProblem>(&entry))
-        return EntryError{*problem};
-    return std::get<QByteArray>(std::move(entry));
+    return zip::readEntry(archivePath, name, maxBytes);
 }
 
-BackupOutcome runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress)
+Status runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress)
 {
     progress(utf8("::: 开始备份注册表文件..."));
     const auto dir = privateDirectory();
-    const QString exportFile = dir ? dir->filePath(utf8(ExportFileName)) : QString();
-    if (!dir || !database.exportTo(exportFile))
-        return BackupOutcome::ExportNotStarted;
+    if (!dir)
+        return failure(BackupOutcome::ExportNotStarted, utf8("无法建立临时目录"));
+    const QString exportFile = dir->filePath(utf8(ExportFileName));
+    if (const Status exported = database.exportTo(exportFile); !exported)
+        return failure(BackupOutcome::ExportNotStarted, exported.error());
     progress(utf8("::: 创建基础备份文件成功,正在压缩备份文件..."));
-    const bool packed =
-        QFile::exists(exportFile) && zip::pack(archivePath, {{utf8(ExportFileName), exportFile}}).ok();
+    const Status packed = QFile::exists(exportFile)
+                              ? zip::pack(archivePath, {{utf8(ExportFileName), exportFile}})
+                              : Status(failure(QStringLiteral("%1 不存在").arg(exportFile)));
     progress(utf8("::: 注册表文件压缩备份完成!"));
-    return packed ? BackupOutcome::Packed : BackupOutcome::PackFailed;
+    return packed ? success() : failure(BackupOutcome::PackFailed, packed.error());
 }
 
-RestoreOutcome runRestore(SettingsDatabase &database, const QString &archivePath,
-                          const ProgressLine &progress)
+Status runRestore(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress)
 {
     progress(utf8("::: 开始解压恢复您的注册表..."));
-    const auto entry = readArchiveEntry(archivePath, utf8(ExportFileName), MaxExportBytes);
-    if (const auto *error = std::get_if<EntryError>(&entry); error && error->problem != EntryProblem::Missing)
-        return RestoreOutcome::UnpackFailed;
+    const Result<QByteArray> entry = readArchiveEntry(archivePath, utf8(ExportFileName), MaxExportBytes);
+    if (!entry && !entry.failedWith(EntryProblem::Missing))
+        return failure(RestoreOutcome::UnpackFailed, entry.error());
     progress(utf8("::: 解压缩备份文件成功,正在恢复注册表..."));
-    RestoreOutcome outcome = RestoreOutcome::ImportFailed;
-    if (const auto *bytes = std::get_if<QByteArray>(&entry)) {
-        const auto dir = privateDirectory();
-        const QString exportFile = dir ? dir->filePath(utf8(ExportFileName)) : QString();
-        if (dir && writeFileAtomically(exportFile, *bytes) && database.importFrom(exportFile))
-            outcome = RestoreOutcome::Restored;
-    }
+    const Status imported = entry ? importExport(database, *entry) : entry.status();
     progress(utf8("::: 完成注册表恢复!"));
-    return outcome;
+    return imported ? success() : failure(RestoreOutcome::ImportFailed, imported.error());
 }
 
 } // namespace orvo::systools

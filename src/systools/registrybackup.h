@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <variant>
 
 // Backup and restore of the desktop's settings database into a ".rbak"
 // archive: a ZIP with the single entry "RegBack.reg", the database's own
@@ -50,26 +49,24 @@ QString defaultBackupName(const QDateTime &now);
 
 // The one entry of an archive, read into memory within maxBytes; an error for
 // a file that is not a ZIP archive, a missing entry or a damaged one.
+// The error's code is an EntryProblem.
 using EntryProblem = zip::ReadProblem;
-struct EntryError {
-    EntryProblem problem;
-};
-std::variant<QByteArray, EntryError> readArchiveEntry(const QString &archivePath, const QString &name,
-                                                      qint64 maxBytes);
+Result<QByteArray> readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes);
 
 // Progress lines (" ::: ..." texts) as the job goes.
 using ProgressLine = std::function<void(const QString &)>;
 
+// The codes of runBackup's and runRestore's errors; the first (0) is success,
+// so that result.code<BackupOutcome>() names every outcome.
 enum class BackupOutcome { Packed, PackFailed, ExportNotStarted };
 enum class RestoreOutcome { Restored, UnpackFailed, ImportFailed };
 
 // Exports into a private temporary directory, packs the export file into the
 // archive, and removes the temporary directory again.
-BackupOutcome runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress);
+Status runBackup(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress);
 // Takes "RegBack.reg" alone out of the archive into a private temporary
 // directory and imports it. An archive without the entry, or an import that
 // fails, is ImportFailed.
-RestoreOutcome runRestore(SettingsDatabase &database, const QString &archivePath,
-                          const ProgressLine &progress);
+Status runRestore(SettingsDatabase &database, const QString &archivePath, const ProgressLine &progress);
 
 } // namespace orvo::systools

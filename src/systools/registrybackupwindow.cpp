@@ -132,13 +132,13 @@ void RegistryBackupWindow::startJob(Job job, const QString &archivePath)
                                   [database = m_database, archivePath, linesTo](JobControl &control) {
                                       return runBackup(*database, archivePath, linesTo(control));
                                   },
-                                  [this](BackupOutcome outcome) { backupDone(outcome); })
+                                  [this](const Status &done) { backupDone(done.code<BackupOutcome>()); })
                             : orvo::Job::run(
                                   this,
                                   [database = m_database, archivePath, linesTo](JobControl &control) {
                                       return runRestore(*database, archivePath, linesTo(control));
                                   },
-                                  [this](RestoreOutcome outcome) { restoreDone(outcome); });
+                                  [this](const Status &done) { restoreDone(done.code<RestoreOutcome>()); });
     connect(worker, &orvo::Job::note, m_ui->标签_说明, &QLabel::setText);
 }
 

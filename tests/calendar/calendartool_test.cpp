@@ -107,7 +107,8 @@ TEST_F(CalendarToolTest, DueAlarmOpensTheCalendarOnItsAlertPage)
 
 TEST_F(CalendarToolTest, OnceOnlyAlarmIsRemovedWhenItRings)
 {
-    MusicSettings().setAlarmOnce(true);
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = MusicSettings().setAlarmOnce(true);
     writeBytes(AlarmListPath(), "08:00%t|08:05%t|09:00%t");
     tickAt(May28, QTime(8, 5, 10));
     EXPECT_EQ(gbk::decode(readBytes(AlarmListPath())), QStringLiteral("08:00%t|09:00%t"));
@@ -117,7 +118,7 @@ TEST_F(CalendarToolTest, OnceOnlyAlarmIsRemovedWhenItRings)
 TEST_F(CalendarToolTest, MemoDueWhileClosedOpensTheAlertWithItsText)
 {
     writeBytes(MemoListPath(), "2026-05-28-08:05%y");
-    MemoTexts().write(QStringLiteral("2026-05-28-08:05"), QStringLiteral("买菜\r\n带伞"));
+    std::ignore = MemoTexts().write(QStringLiteral("2026-05-28-08:05"), QStringLiteral("买菜\r\n带伞"));
     tickAt(May28, QTime(8, 5, 3));
     ASSERT_NE(calendar(), nullptr);
     EXPECT_EQ(alertTitle(), QStringLiteral("备忘录提醒"));

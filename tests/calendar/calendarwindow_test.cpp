@@ -475,7 +475,8 @@ TEST_F(CalendarWindowTest, LoadsTheListsAndMusicSettings)
 {
     orvo::test::writeBytes(AlarmListPath(), "08:00%t|12:30%t");
     orvo::test::writeBytes(MemoListPath(), "2026-06-01-08:00%y");
-    MusicSettings().setAlarmOnce(true);
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = MusicSettings().setAlarmOnce(true);
     open();
     EXPECT_EQ(listItems("列表框_闹铃时间"), QStringList({"08:00", "12:30"}));
     EXPECT_EQ(listItems("列表框_备忘录"), QStringList({"2026-06-01-08:00"}));

@@ -103,7 +103,8 @@ TEST(DefaultMusic, IsWrittenOnlyWhenMissing)
     ASSERT_TRUE(EnsureDefaultMusic().ok());
     EXPECT_EQ(readBytes(DefaultMusicPath()), DefaultMusicMidi());
     writeBytes(DefaultMusicPath(), "mine");
-    EnsureDefaultMusic();
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = EnsureDefaultMusic();
     EXPECT_EQ(readBytes(DefaultMusicPath()), QByteArray("mine"));
 }
 
@@ -140,7 +141,7 @@ TEST_F(DiskAudio, WavGoesToTheGeneralPlayerAndMp3ToTheMp3Player)
 {
     writeBytes(run.file("tone.wav"), toneWav());
     writeBytes(run.file("tone.MP3"), toneWav()); // not MPEG audio: the MP3 player refuses it
-    MusicSettings().setMusic(MusicSettings::Memo, run.file("tone.wav"));
+    std::ignore = MusicSettings().setMusic(MusicSettings::Memo, run.file("tone.wav"));
     PlayReminderMusic(1);
     EXPECT_TRUE(ReminderMusicPlayer().playing());
     EXPECT_TRUE(soundWrittenAfter(0));

@@ -56,7 +56,8 @@ TEST_F(ReminderFiles, LoadAndSaveWholeFiles)
 
     writeBytes(AlarmListPath(), "05-28-08:00%m|2005-05-28-08:00%y|07:00%t");
     const QStringList keys = LoadReminderList(AlarmListPath());
-    SaveReminderList(keys, DailyMarker, AlarmListPath());
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = SaveReminderList(keys, DailyMarker, AlarmListPath());
     EXPECT_EQ(alarmFile(), QByteArray("05-28-08:00%t|2005-05-28-08:00%t|07:00%t"));
 }
 
@@ -73,7 +74,7 @@ TEST_F(ReminderFiles, MemoTextsKeepLineBreaksAsOneGbkCharacter)
     EXPECT_EQ(texts.read("2005-05-28-08:00"), QStringLiteral("开会\r\n带上报告"));
     EXPECT_EQ(texts.read("2005-05-29-08:00"), QStringLiteral("第一行\r\n第二行"));
     EXPECT_EQ(texts.read("2005-05-30-08:00"), QString());
-    texts.remove("2005-05-28-08:00");
+    std::ignore = texts.remove("2005-05-28-08:00");
     EXPECT_EQ(texts.read("2005-05-28-08:00"), QString());
 }
 
@@ -83,8 +84,8 @@ TEST_F(ReminderFiles, MusicSettingsDefaults)
     EXPECT_EQ(music.music(MusicSettings::Alarm), run.path() + QStringLiteral("/DATA/Music.mid"));
     EXPECT_EQ(music.music(MusicSettings::Memo), run.path() + QStringLiteral("/DATA/Music.mid"));
     EXPECT_FALSE(music.alarmOnce());
-    music.setAlarmOnce(true);
-    music.setMusic(MusicSettings::Memo, QStringLiteral("/音乐/提醒.mp3"));
+    std::ignore = music.setAlarmOnce(true);
+    std::ignore = music.setMusic(MusicSettings::Memo, QStringLiteral("/音乐/提醒.mp3"));
     EXPECT_TRUE(music.alarmOnce());
     EXPECT_EQ(music.music(MusicSettings::Memo), QStringLiteral("/音乐/提醒.mp3"));
     const QByteArray file = readBytes(MusicSettingsPath());

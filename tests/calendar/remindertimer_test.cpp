@@ -76,7 +76,8 @@ TEST_F(ReminderTimer, AlarmRingsOnceInItsMinuteAndAgainTheNextDay)
 
 TEST_F(ReminderTimer, OnceOnlyAlarmIsRemovedFromTheList)
 {
-    MusicSettings().setAlarmOnce(true);
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = MusicSettings().setAlarmOnce(true);
     struct Case {
         QByteArray before, after;
         QStringList loads;
@@ -95,7 +96,7 @@ TEST_F(ReminderTimer, OnceOnlyAlarmIsRemovedFromTheList)
 TEST_F(ReminderTimer, MemoAlertCarriesTheMemoText)
 {
     writeBytes(MemoListPath(), "2026-05-28-08:05%y|2026-05-29-09:00%y");
-    MemoTexts().write("2026-05-28-08:05", QStringLiteral("开会\r\n带上报告"));
+    std::ignore = MemoTexts().write("2026-05-28-08:05", QStringLiteral("开会\r\n带上报告"));
     Clock::set(QDateTime(QDate(2026, 5, 28), QTime(8, 5, 59)));
     const ReminderTick tick = timer.tick();
     EXPECT_EQ(tick.showMode, 4);

@@ -74,10 +74,11 @@ protected:
     void useToneForBothMusics()
     {
         writeBytes(dir.file(QStringLiteral("tone.wav")), toneWav());
-        calendar::MusicSettings().setMusic(calendar::MusicSettings::Alarm,
-                                           dir.file(QStringLiteral("tone.wav")));
-        calendar::MusicSettings().setMusic(calendar::MusicSettings::Memo,
-                                           dir.file(QStringLiteral("tone.wav")));
+        // Set-up steps: the assertions check their effect, not each outcome.
+        std::ignore = calendar::MusicSettings().setMusic(calendar::MusicSettings::Alarm,
+                                                         dir.file(QStringLiteral("tone.wav")));
+        std::ignore = calendar::MusicSettings().setMusic(calendar::MusicSettings::Memo,
+                                                         dir.file(QStringLiteral("tone.wav")));
     }
 
     ScratchRunDirectory dir;

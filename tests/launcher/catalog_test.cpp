@@ -107,17 +107,18 @@ TEST_F(Catalog, RefusalsForEmptyNamesLeaveTheFileUntouched)
 
 TEST_F(Catalog, ItemNamesOfTheEmptyCategoryAreTheCategories)
 {
-    AddCategory(u("甲"), file());
-    AddCategory(u("乙"), file());
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = AddCategory(u("甲"), file());
+    std::ignore = AddCategory(u("乙"), file());
     EXPECT_EQ(ItemNames({}, file()), QStringList({u("甲"), u("乙")}));
     EXPECT_EQ(CategoryNames(file()), QStringList({u("甲"), u("乙")}));
 }
 
 TEST_F(Catalog, ItemsKeepTheirOrderAndReadBack)
 {
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("甲"), u("ICON\\1.tmp.ico"), u("/bin/a"), file());
-    AddItem(u("工具"), u("乙"), u("ICON\\2.tmp.ico"), u("/bin/b --x"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("甲"), u("ICON\\1.tmp.ico"), u("/bin/a"), file());
+    std::ignore = AddItem(u("工具"), u("乙"), u("ICON\\2.tmp.ico"), u("/bin/b --x"), file());
     EXPECT_EQ(ItemNames(u("工具"), file()), QStringList({u("甲"), u("乙")}));
     EXPECT_EQ(GetItemPath(u("工具"), u("乙"), file()), u("/bin/b --x"));
     EXPECT_EQ(GetItemIcon(u("工具"), u("乙"), file()), u("ICON\\2.tmp.ico"));
@@ -125,9 +126,9 @@ TEST_F(Catalog, ItemsKeepTheirOrderAndReadBack)
 
 TEST_F(Catalog, ASecondItemOfTheSameNameIsEmptyAndNeverReached)
 {
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/first"), file());
-    AddItem(u("工具"), u("x"), u("ICON\\2.tmp.ico"), u("/bin/second"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/first"), file());
+    std::ignore = AddItem(u("工具"), u("x"), u("ICON\\2.tmp.ico"), u("/bin/second"), file());
     EXPECT_EQ(ItemNames(u("工具"), file()), QStringList({u("x"), u("x")}));
     EXPECT_EQ(GetItemPath(u("工具"), u("x"), file()), u("/bin/first"));
     EXPECT_EQ(bytes(), catalogText("<所有分类>\r\n\t<工具>\r\n\t\t<x>\r\n"
@@ -138,10 +139,10 @@ TEST_F(Catalog, ASecondItemOfTheSameNameIsEmptyAndNeverReached)
 
 TEST_F(Catalog, TitlesWithBlanksAreStoredWithUnderscoresAndThePathIsKept)
 {
-    AddCategory(u("工具"), file());
+    std::ignore = AddCategory(u("工具"), file());
     const QString name = ItemNameFromTitle(u("My  Tool"));
     EXPECT_EQ(name, u("My__Tool"));
-    AddItem(u("工具"), name, u("ICON\\1.tmp.ico"), u("/opt/my tool/run me"), file());
+    std::ignore = AddItem(u("工具"), name, u("ICON\\1.tmp.ico"), u("/opt/my tool/run me"), file());
     EXPECT_EQ(ItemNames(u("工具"), file()), QStringList({u("My__Tool")}));
     EXPECT_EQ(GetItemPath(u("工具"), name, file()), u("/opt/my tool/run me"));
     // A category typed with a blank would make the file unreadable: refused.
@@ -151,8 +152,8 @@ TEST_F(Catalog, TitlesWithBlanksAreStoredWithUnderscoresAndThePathIsKept)
 
 TEST_F(Catalog, ItemNamesTheFileCannotCarryGoNowhere)
 {
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/x"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/x"), file());
     const QByteArray before = bytes();
     for (const char *name : {"x/", "a b", "?x"}) {
         EXPECT_FALSE(AddItem(u("工具"), u(name), u("ICON\\2.tmp.ico"), u("/bin/y"), file()).ok()) << name;
@@ -174,17 +175,17 @@ TEST_F(Catalog, ANameWithASlashIsStoredButNeverReachedAgain)
 
 TEST_F(Catalog, PathTextsWithAmpersandAndQuotesAreEscapedAndReadBack)
 {
-    AddCategory(u("工具"), file());
+    std::ignore = AddCategory(u("工具"), file());
     const QString path = u("\"/opt/a&b/run\" --name='x'");
-    AddItem(u("工具"), u("t"), {}, path, file());
+    std::ignore = AddItem(u("工具"), u("t"), {}, path, file());
     EXPECT_TRUE(bytes().contains("<\xC2\xB7\xBE\xB6>&quote;/opt/a&amp;b/run&quote; --name=&apos;x&apos;</"));
     EXPECT_EQ(GetItemPath(u("工具"), u("t"), file()), path);
 }
 
 TEST_F(Catalog, RenameAndDeleteCategory)
 {
-    AddCategory(u("甲"), file());
-    AddCategory(u("乙"), file());
+    std::ignore = AddCategory(u("甲"), file());
+    std::ignore = AddCategory(u("乙"), file());
     EXPECT_TRUE(RenameCategory(u("甲"), u("丙"), file()).ok());
     EXPECT_EQ(CategoryNames(file()), QStringList({u("丙"), u("乙")}));
     EXPECT_FALSE(RenameCategory(u("无"), u("丁"), file()).ok());
@@ -196,9 +197,9 @@ TEST_F(Catalog, DeletingPicturesFollowsTheItemNotTheCategory)
 {
     const QString first = SaveNewItemPicture(RgbImage::filled(16, 16, 1, 2, 3)).value();
     const QString second = SaveNewItemPicture(RgbImage::filled(16, 16, 4, 5, 6)).value();
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("a"), first, u("/bin/a"), file());
-    AddItem(u("工具"), u("b"), second, u("/bin/b"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("a"), first, u("/bin/a"), file());
+    std::ignore = AddItem(u("工具"), u("b"), second, u("/bin/b"), file());
 
     EXPECT_TRUE(DeleteItem(u("工具"), u("a"), file()).ok());
     EXPECT_FALSE(QFile::exists(ResolveIconPath(first)));
@@ -212,8 +213,8 @@ TEST_F(Catalog, DeletingPicturesFollowsTheItemNotTheCategory)
 TEST_F(Catalog, ModifyItemKeepsThePictureForATitleAndReplacesItForAPath)
 {
     const QString old = SaveNewItemPicture(RgbImage::filled(16, 16, 1, 2, 3)).value();
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("旧"), old, u("/bin/old"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("旧"), old, u("/bin/old"), file());
 
     EXPECT_TRUE(ModifyItem(u("工具"), u("旧"), u("新_名"), {}, {}, file()).ok());
     EXPECT_EQ(ItemNames(u("工具"), file()), QStringList({u("新_名")}));
@@ -231,9 +232,9 @@ TEST_F(Catalog, ModifyItemKeepsThePictureForATitleAndReplacesItForAPath)
 
 TEST_F(Catalog, ModifyItemGivesAnItemWithoutChildrenItsPathAndIcon)
 {
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/first"), file());
-    AddItem(u("工具"), u("x"), u("ICON\\2.tmp.ico"), u("/bin/second"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("x"), u("ICON\\1.tmp.ico"), u("/bin/first"), file());
+    std::ignore = AddItem(u("工具"), u("x"), u("ICON\\2.tmp.ico"), u("/bin/second"), file());
     // Blank old name: no renaming, the first "x" gets the new texts.
     EXPECT_TRUE(ModifyItem(u("工具"), u(" "), u("x"), u("/bin/p"), u("ICON\\3.tmp.ico"), file()).ok());
     EXPECT_EQ(GetItemPath(u("工具"), u("x"), file()), u("/bin/p"));
@@ -250,9 +251,9 @@ TEST_F(Catalog, ModifyItemNeverReachesAnotherItemThroughItsName)
 {
     const QString pictureA = SaveNewItemPicture(RgbImage::filled(16, 16, 1, 1, 1)).value();
     const QString pictureB = SaveNewItemPicture(RgbImage::filled(16, 16, 2, 2, 2)).value();
-    AddCategory(u("工具"), file());
-    AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), file());
-    AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), file());
+    std::ignore = AddCategory(u("工具"), file());
+    std::ignore = AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), file());
+    std::ignore = AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), file());
     const QByteArray before = bytes();
     const struct {
         const char *what, *oldName, *newName, *path, *icon;
@@ -308,9 +309,9 @@ TEST_F(Catalog, PicturesOutsideTheIconDirectoryAreNeverDeleted)
     const QString victim = dir.file(u("keep.txt"));
     test::writeBytes(victim, "data");
     QDir().mkpath(IconDirectory());
-    AddCategory(u("工具"), file());
+    std::ignore = AddCategory(u("工具"), file());
     for (const QString &icon : {u("keep.txt"), u("ICON\\..\\keep.txt"), victim, u("MainUsedFiles.xml")}) {
-        AddItem(u("工具"), u("x"), icon, u("/bin/x"), file());
+        std::ignore = AddItem(u("工具"), u("x"), icon, u("/bin/x"), file());
         EXPECT_TRUE(DeleteItem(u("工具"), u("x"), file()).ok()) << icon.toStdString();
         EXPECT_TRUE(QFile::exists(victim)) << icon.toStdString();
     }

@@ -39,14 +39,15 @@ protected:
         const QString red = SaveNewItemPicture(RgbImage::filled(16, 16, 255, 0, 0)).value();
         const QString blue = SaveNewItemPicture(RgbImage::filled(16, 16, 0, 0, 255)).value();
         test::writeBytes(dir.file(u("ICON/junk.tmp.ico")), "not a BMP");
-        AddCategory(u("空"), file);
-        AddCategory(u("工具"), file);
-        AddItem(u("空"), u("无图"), u("ICON\\gone.tmp.ico"), u("/bin/a"), file);
-        AddItem(u("工具"), u("红"), red, u("/bin/b"), file);
-        AddItem(u("工具"), u("缺图"), u("ICON\\gone.tmp.ico"), u("/bin/c"), file);
-        AddItem(u("工具"), u("坏图"), u("ICON\\junk.tmp.ico"), u("/bin/d"), file);
-        AddItem(u("工具"), u("蓝"), blue, u("/bin/e"), file);
-        AddCategory(u("末"), file);
+        // Set-up steps: the assertions check their effect, not each outcome.
+        std::ignore = AddCategory(u("空"), file);
+        std::ignore = AddCategory(u("工具"), file);
+        std::ignore = AddItem(u("空"), u("无图"), u("ICON\\gone.tmp.ico"), u("/bin/a"), file);
+        std::ignore = AddItem(u("工具"), u("红"), red, u("/bin/b"), file);
+        std::ignore = AddItem(u("工具"), u("缺图"), u("ICON\\gone.tmp.ico"), u("/bin/c"), file);
+        std::ignore = AddItem(u("工具"), u("坏图"), u("ICON\\junk.tmp.ico"), u("/bin/d"), file);
+        std::ignore = AddItem(u("工具"), u("蓝"), blue, u("/bin/e"), file);
+        std::ignore = AddCategory(u("末"), file);
     }
     test::ScratchRunDirectory dir;
     const QString file = QuickLaunchCatalogFile();

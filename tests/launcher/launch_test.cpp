@@ -139,13 +139,14 @@ TEST(Launch, RunningAnItemStartsItsProgramDetached)
     writeScript(script, "echo \"started $*\" > \"" + marker.toUtf8() + ".tmp\"\nmv \"" + marker.toUtf8() +
                             ".tmp\" \"" + marker.toUtf8() + "\"\nsleep 2\n");
     const QString file = QuickLaunchCatalogFile();
-    AddCategory(u("工具"), file);
-    AddItem(u("工具"), u("写标记"), {}, script, file);
-    AddItem(u("工具"), u("带参数"), {}, u("\"") + script + u("\" one \"two three\""), file);
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = AddCategory(u("工具"), file);
+    std::ignore = AddItem(u("工具"), u("写标记"), {}, script, file);
+    std::ignore = AddItem(u("工具"), u("带参数"), {}, u("\"") + script + u("\" one \"two three\""), file);
     const QString desktop = dir.file(u("marker.desktop"));
     test::writeBytes(desktop,
                      "[Desktop Entry]\nType=Application\nExec=\"" + script.toUtf8() + "\" desk %F\n");
-    AddItem(u("工具"), u("桌面"), {}, desktop, file);
+    std::ignore = AddItem(u("工具"), u("桌面"), {}, desktop, file);
 
     const struct {
         const char *item, *written;

@@ -167,9 +167,10 @@ TEST_F(Manager, CategoriesAreAddedRenamedAndDeleted)
 
 TEST_F(Manager, ItemsAreAddedChangedAndDeleted)
 {
-    AddCategory(u("工具"), quickFile);
-    AddCategory(u("其他"), quickFile);
-    AddItem(u("其他"), u("别的"), QString(), u("/bin/true"), quickFile);
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = AddCategory(u("工具"), quickFile);
+    std::ignore = AddCategory(u("其他"), quickFile);
+    std::ignore = AddItem(u("其他"), u("别的"), QString(), u("/bin/true"), quickFile);
     open(0);
     selectCategory("工具");
 
@@ -232,8 +233,8 @@ TEST_F(Manager, ItemsAreAddedChangedAndDeleted)
 
 TEST_F(Manager, ActionsWithoutSelectionChangeNothing)
 {
-    AddCategory(u("工具"), quickFile);
-    AddItem(u("工具"), u("甲"), QString(), u("/bin/a"), quickFile);
+    std::ignore = AddCategory(u("工具"), quickFile);
+    std::ignore = AddItem(u("工具"), u("甲"), QString(), u("/bin/a"), quickFile);
     open(0);
     const QByteArray before = test::readBytes(quickFile);
 
@@ -336,12 +337,12 @@ TEST_F(Manager, AnItemIsNeverChangedOntoAnotherItemsTitle)
 {
     const QString pictureA = test::writePicture(dir, u("a.tmp.ico"), 16, Qt::red);
     const QString pictureB = test::writePicture(dir, u("b.tmp.ico"), 16, Qt::blue);
-    AddCategory(u("工具"), quickFile);
-    AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), quickFile);
-    AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), quickFile);
-    AddCategory(CommonToolsCategory, commonFile);
-    AddItem(CommonToolsCategory, u("a"), pictureA, u("/bin/a"), commonFile);
-    AddItem(CommonToolsCategory, u("b"), pictureB, u("/bin/b"), commonFile);
+    std::ignore = AddCategory(u("工具"), quickFile);
+    std::ignore = AddItem(u("工具"), u("a"), pictureA, u("/bin/a"), quickFile);
+    std::ignore = AddItem(u("工具"), u("b"), pictureB, u("/bin/b"), quickFile);
+    std::ignore = AddCategory(CommonToolsCategory, commonFile);
+    std::ignore = AddItem(CommonToolsCategory, u("a"), pictureA, u("/bin/a"), commonFile);
+    std::ignore = AddItem(CommonToolsCategory, u("b"), pictureB, u("/bin/b"), commonFile);
     const QByteArray quickBefore = test::readBytes(quickFile);
     const QByteArray commonBefore = test::readBytes(commonFile);
     const QStringList picturesBefore = test::iconFiles(dir);

@@ -227,13 +227,15 @@ TEST_F(SidebarTrees, RunningTheSelectedItemStartsItsProgram)
     const QString commonMarker = dir.file(u("common ran.txt"));
     test::writeMarkerScript(dir.file(u("bin dir/quick tool.sh")), quickMarker);
     test::writeMarkerScript(dir.file(u("common.sh")), commonMarker);
-    AddCategory(u("脚本"), QuickLaunchCatalogFile());
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = AddCategory(u("脚本"), QuickLaunchCatalogFile());
     // A path that names an existing file is started whole, blanks and all.
-    AddItem(u("脚本"), u("标记"), QString(), dir.file(u("bin dir/quick tool.sh")), QuickLaunchCatalogFile());
-    AddCategory(CommonToolsCategory, CommonToolsCatalogFile());
+    std::ignore = AddItem(u("脚本"), u("标记"), QString(), dir.file(u("bin dir/quick tool.sh")),
+                          QuickLaunchCatalogFile());
+    std::ignore = AddCategory(CommonToolsCategory, CommonToolsCatalogFile());
     // Otherwise the text is a command line.
-    AddItem(CommonToolsCategory, u("标记"), QString(), dir.file(u("common.sh")) + u(" one \"two words\""),
-            CommonToolsCatalogFile());
+    std::ignore = AddItem(CommonToolsCategory, u("标记"), QString(),
+                          dir.file(u("common.sh")) + u(" one \"two words\""), CommonToolsCatalogFile());
     SidebarWindow &s = startWithTool();
 
     select(quickNode("脚本", "标记"));
@@ -251,10 +253,11 @@ TEST_F(SidebarTrees, RunningTheSelectedItemStartsItsProgram)
 
 TEST_F(SidebarTrees, CategoryNodesRunNothing)
 {
-    AddCategory(u("脚本"), QuickLaunchCatalogFile());
-    AddItem(u("脚本"), u("标记"), QString(), u("/bin/true"), QuickLaunchCatalogFile());
-    AddCategory(CommonToolsCategory, CommonToolsCatalogFile());
-    AddItem(CommonToolsCategory, u("标记"), QString(), u("/bin/true"), CommonToolsCatalogFile());
+    std::ignore = AddCategory(u("脚本"), QuickLaunchCatalogFile());
+    std::ignore = AddItem(u("脚本"), u("标记"), QString(), u("/bin/true"), QuickLaunchCatalogFile());
+    std::ignore = AddCategory(CommonToolsCategory, CommonToolsCatalogFile());
+    std::ignore =
+        AddItem(CommonToolsCategory, u("标记"), QString(), u("/bin/true"), CommonToolsCatalogFile());
     startWithTool();
     select(quickNode("脚本"));
     EXPECT_FALSE(RunSelectedQuickLaunchItem(quick(), QuickLaunchCatalogFile()).ok());

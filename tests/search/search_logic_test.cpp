@@ -154,7 +154,8 @@ TEST_F(SearchHistoryTest, QuotedKeywordsReadBackAsTyped)
 
 TEST_F(SearchHistoryTest, ClearKeepsTheLastKeyword)
 {
-    history.add(QStringLiteral("abc"));
+    // Set-up steps: the assertions check their effect, not each outcome.
+    std::ignore = history.add(QStringLiteral("abc"));
     ASSERT_TRUE(history.clear().ok());
     EXPECT_TRUE(history.keywords().isEmpty());
     EXPECT_EQ(read("NCon"), QStringLiteral("abc"));
@@ -165,7 +166,7 @@ TEST_F(SearchHistoryTest, LongHistoryReadsCutAndTheCutValueIsStoredWithTheNewKey
     const QString longValue = QString(10300, u'x');
     ASSERT_TRUE(IniFile(history.path()).write(QStringLiteral("List"), QStringLiteral("Con"), longValue).ok());
     EXPECT_EQ(history.keywords(), QStringList{QString(10239, u'x')});
-    history.add(QStringLiteral("new"));
+    std::ignore = history.add(QStringLiteral("new"));
     const QByteArray stored = "\nCon=" + QByteArray(10239, 'x') + "[%Mark19860107%]new\r\n";
     EXPECT_TRUE(test::readBytes(history.path()).contains(stored));
 }

@@ -45,7 +45,7 @@ TEST_F(RegistryBackup, BackupThenRestoreBringsTheKeysBack)
     write("/org/orvo/test/name", "'甲乙'");
     write("/org/orvo/test/count", "3");
     const QString path = archive("备 份 2005-5-28 8时5分7秒.rbak");
-    EXPECT_EQ(runBackup(dconf, path, progress), BackupOutcome::Packed);
+    EXPECT_EQ(runBackup(dconf, path, progress).code<BackupOutcome>(), BackupOutcome::Packed);
     EXPECT_EQ(orvo::zip::entryNames(path).valueOr({}), QStringList{QStringLiteral("RegBack.reg")});
     EXPECT_EQ(lines, QStringList({QStringLiteral("::: 开始备份注册表文件..."),
                                   QStringLiteral("::: 创建基础备份文件成功,正在压缩备份文件..."),
@@ -54,7 +54,7 @@ TEST_F(RegistryBackup, BackupThenRestoreBringsTheKeysBack)
     write("/org/orvo/test/name", "'changed'");
     write("/org/orvo/test/count", "9");
     lines.clear();
-    EXPECT_EQ(runRestore(dconf, path, progress), RestoreOutcome::Restored);
+    EXPECT_EQ(runRestore(dconf, path, progress).code<RestoreOutcome>(), RestoreOutcome::Restored);
     EXPECT_EQ(read("/org/orvo/test/name"), QStringLiteral("'甲乙'"));
     EXPECT_EQ(read("/org/orvo/test/count"), QStringLiteral("3"));
     EXPECT_EQ(lines.last(), QStringLiteral("::: 完成注册表恢复!"));
@@ -66,22 +66,23 @@ TEST_F(RegistryBackup, RestoreRefusals)
 {
     const QString notZip = archive("plain.rbak");
     orvo::test::writeBytes(notZip, "[org/orvo/test]\ncount=5\n");
-    EXPECT_EQ(runRestore(dconf, notZip, progress), RestoreOutcome::UnpackFailed);
-    EXPECT_EQ(runRestore(dconf, archive("missing.rbak"), progress), RestoreOutcome::UnpackFailed);
+    EXPECT_EQ(runRestore(dconf, notZip, progress).code<RestoreOutcome>(), RestoreOutcome::UnpackFailed);
+    EXPECT_EQ(runRestore(dconf, archive("missing.rbak"), progress).code<RestoreOutcome>(),
+              RestoreOutcome::UnpackFailed);
 
     // An archive without the export file imports nothing: that is a failure.
     const QString other = archive("other.rbak");
     const QString payload = archive("payload.txt");
     orvo::test::writeBytes(payload, "[org/orvo/test]\ncount=5\n");
     ASSERT_TRUE(orvo::zip::pack(other, {{QStringLiteral("Other.reg"), payload}}).ok());
-    EXPECT_EQ(runRestore(dconf, other, progress), RestoreOutcome::ImportFailed);
+    EXPECT_EQ(runRestore(dconf, other, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
 
     // An export file the program rejects is a failure too.
     const QString broken = archive("broken.rbak");
     const QString garbage = archive("garbage.reg");
     orvo::test::writeBytes(garbage, "[org/orvo/test]\ncount=not a value(\n");
     ASSERT_TRUE(orvo::zip::pack(broken, {{QStringLiteral("RegBack.reg"), garbage}}).ok());
-    EXPECT_EQ(runRestore(dconf, broken, progress), RestoreOutcome::ImportFailed);
+    EXPECT_EQ(runRestore(dconf, broken, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
     EXPECT_NE(read("/org/orvo/test/count"), QStringLiteral("5"));
     EXPECT_TRUE(QDir(session->tmpDir()).isEmpty());
 }
@@ -90,11 +91,11 @@ TEST_F(RegistryBackup, ProgramThatCannotStart)
 {
     DconfDatabase missing(QStringLiteral("/nonexistent/dconf"));
     const QString path = archive("never.rbak");
-    EXPECT_EQ(runBackup(missing, path, progress), BackupOutcome::ExportNotStarted);
+    EXPECT_EQ(runBackup(missing, path, progress).code<BackupOutcome>(), BackupOutcome::ExportNotStarted);
     EXPECT_FALSE(QFile::exists(path));
     const QString good = archive("good.rbak");
-    ASSERT_EQ(runBackup(dconf, good, progress), BackupOutcome::Packed);
-    EXPECT_EQ(runRestore(missing, good, progress), RestoreOutcome::ImportFailed);
+    ASSERT_EQ(runBackup(dconf, good, progress).code<BackupOutcome>(), BackupOutcome::Packed);
+    EXPECT_EQ(runRestore(missing, good, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
 }
 
 TEST(RegistryBackupName, NumbersWithoutLeadingZeros)

@@ -321,9 +321,7 @@ class MdbAccess : public QObject, public DatabaseAccess {
 public:
     Result<QStringList> listTables(const QString &path) override
     {
-        Result<Handle> mdb = openFile(path);
-        if (!mdb)
-            return failure(mdb.error());
+        ORVO_TRY(mdb, openFile(path));
         QStringList names;
         for (unsigned i = 0; i < (*mdb)->num_catalog; ++i) {
             auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index((*mdb)->catalog, i));
@@ -335,9 +333,7 @@ public:
 
     Result<TableData> readTable(const QString &path, const QString &tableName) override
     {
-        Result<Handle> opened = openFile(path);
-        if (!opened)
-            return failure(opened.error());
+        ORVO_TRY(opened, openFile(path));
         MdbHandle *mdb = opened->get();
         MdbCatalogEntry *entry = mdb_get_catalogentry_by_name(mdb, tableName.toUtf8().constData());
         if (!entry || entry->object_type != MDB_TABLE)

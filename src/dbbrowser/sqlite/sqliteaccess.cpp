@@ -188,9 +188,7 @@ public:
             return failure(QStringLiteral("这个表的记录不能单独修改"));
         if (!table.sourcePath.isEmpty() && table.sourcePath != path)
             return failure(QStringLiteral("这个表不是从 %1 读出的").arg(path));
-        const Result<QVariant> value = boundValue(table.fields[size_t(field)], text);
-        if (!value)
-            return failure(value.error());
+        ORVO_TRY(value, boundValue(table.fields[size_t(field)], text));
         Connection connection(path);
         if (!connection.open())
             return failure(QStringLiteral("无法打开数据库文件 %1").arg(path));
