@@ -46,8 +46,9 @@ TEST(AtomicFileWriter, TargetChangesOnlyAtCommitAndAnUncommittedWriterLeavesNoth
             ASSERT_TRUE(writer.write("ne"));
             ASSERT_TRUE(writer.write("w"));
             EXPECT_EQ(test::readBytes(path), QByteArray("old"));
-            if (c.commit)
+            if (c.commit) {
                 ASSERT_TRUE(writer.commit());
+            }
         }
         EXPECT_EQ(test::readBytes(path), c.expected);
         EXPECT_EQ(namesIn(dir.path()), QStringList{"a.txt"});
@@ -105,8 +106,9 @@ TEST(WholeFileRead, TheBoundIsInclusive)
         test::writeBytes(path, QByteArray(c.size, 'x'));
         const Result<QByteArray> read = readWholeFile(path, c.bound);
         EXPECT_EQ(read.ok(), c.ok) << c.size << " " << c.bound;
-        if (read)
+        if (read) {
             EXPECT_EQ(read->size(), c.size);
+        }
     }
     EXPECT_FALSE(readWholeFile(QStringLiteral("/no/such/file")));
 }
