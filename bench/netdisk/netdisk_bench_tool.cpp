@@ -111,11 +111,12 @@ int main(int argc, char **argv)
     if (!wanted)
         return 1;
     timer.restart();
-    DownloadResult result;
+    DownloadResult result = success();
     stall = runBesideEventLoop(
         [&] { result = session.download(account, *wanted, wanted->size, args[8], stop, {}); });
-    if (result.outcome != DownloadResult::Saved) {
-        std::fprintf(stderr, "error=%d %s\n", int(result.outcome), qPrintable(result.error));
+    if (!result) {
+        std::fprintf(stderr, "error=%d %s\n", int(result.code<DownloadOutcome>()),
+                     qPrintable(result.error()));
         return 1;
     }
     std::printf("operation=download ms=%lld peak_kb=%ld max_loop_pause_ms=%lld\n", timer.elapsed(),

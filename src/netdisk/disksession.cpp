@@ -316,16 +316,13 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
                                      const std::atomic<bool> &cancel,
                                      const std::function<void(qint64, qint64)> &progress)
 {
-    DownloadResult result;
-    auto refuse = [&result](DownloadResult::Outcome outcome, const QString &error) {
-        result.outcome = outcome;
-        result.error = error;
-        return result;
+    auto refuse = [](DownloadOutcome outcome, const QString &error) -> DownloadResult {
+        return failure(outcome, error);
     };
     if (entry.sinceFetch || (m_serverHasUids && entry.uidl.isEmpty()))
-        return refuse(DownloadResult::NotYetListed, NotYetListedText);
+        return refuse(DownloadOutcome::NotYetListed, NotYetListedText);
     if (Status same = sameMailbox(account); !same)
-        return refuse(DownloadResult::Refused, same.error());
+        return refuse(DownloadOutcome::Refused, same.error());
     // The temporary file holds the whole mail: bounded by what the fetch
     // listed, never by what a server claims now, and by the free space.
     qint64 bound = retrBound(std::max<qint64>(listedSize, 0));
@@ -333,24 +330,24 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
     if (temporary.isValid() && temporary.bytesAvailable() >= 0) {
         const qint64 room = temporary.bytesAvailable() - TempReserve;
         if (room < std::max<qint64>(listedSize, 0))
-            return refuse(DownloadResult::Refused,
+            return refuse(DownloadOutcome::Refused,
                           QStringLiteral("临时文件夹 %1 的剩余空间不足").arg(QDir::tempPath()));
         bound = std::min(bound, room);
     }
     // Without unique ids only the fetch session's numbers mean anything.
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
     if (!m_serverHasUids && !keepSession)
-        return refuse(DownloadResult::Gone, StaleText);
+        return refuse(DownloadOutcome::Gone, StaleText);
     if (!keepSession) {
         if (Status in = login(account, WaitMs); !in)
-            return refuse(DownloadResult::LoginFailed, in.error());
+            return refuse(DownloadOutcome::LoginFailed, in.error());
     }
     const Result<QStringList> uids = m_serverHasUids ? sessionUids() : Result<QStringList>(QStringList());
     if (!uids)
-        return refuse(DownloadResult::TransferFailed, uids.error());
+        return refuse(DownloadOutcome::TransferFailed, uids.error());
     const Result<int> number = locate(entry, *uids);
     if (!number)
-        return refuse(number.error() == GoneText ? DownloadResult::Gone : DownloadResult::Refused,
+        return refuse(number.error() == GoneText ? DownloadOutcome::Gone : DownloadOutcome::Refused,
                       number.error());
     const qint64 total = listedSize;
     qint64 received = 0;
@@ -365,27 +362,21 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
     });
     Result<mail::MailInfo> mail = m_pop3.retr(*number, bound);
     m_pop3.setProgressCallback({});
-    if (cancel.load()) {
-        result.outcome = DownloadResult::Cancelled;
-        return result;
-    }
+    if (cancel.load())
+        return refuse(DownloadOutcome::Cancelled, QString());
     if (!mail)
-        return refuse(DownloadResult::TransferFailed, mail.error());
+        return refuse(DownloadOutcome::TransferFailed, mail.error());
     if (!isDiskSubject(mail->subject))
-        return refuse(DownloadResult::NotDiskMail, QString());
+        return refuse(DownloadOutcome::NotDiskMail, QString());
     // The attachment is saved under the name chosen for this entry only when
     // the mail is this entry's.
     if (directoryOfSubject(mail->subject) != entry.directory || mail->senderName != entry.fileName)
-        return refuse(DownloadResult::Refused, ChangedText);
-    if (mail->attachments.isEmpty()) {
-        result.outcome = DownloadResult::NoAttachment;
-        return result;
-    }
-    if (Status saved = mail->attachments.first().saveTo(savePath); !saved) {
-        result.outcome = DownloadResult::WriteFailed;
-        result.error = saved.error();
-    }
-    return result;
+        return refuse(DownloadOutcome::Refused, ChangedText);
+    if (mail->attachments.isEmpty())
+        return refuse(DownloadOutcome::NoAttachment, QString());
+    if (Status saved = mail->attachments.first().saveTo(savePath); !saved)
+        return refuse(DownloadOutcome::WriteFailed, saved.error());
+    return success();
 }
 
 DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<DiskEntry> &entries,

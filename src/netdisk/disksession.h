@@ -37,25 +37,24 @@ struct SendResult {
     QString name;
 };
 
-struct DownloadResult {
-    // NotYetListed: uploaded since the last fetch. Refused: not fetched, for
-    // the reason in error. TransferFailed: the retrieval broke off (network,
-    // size bound). Changed: the mail fetched is not the one listed.
-    enum Outcome {
-        LoginFailed,
-        Cancelled,
-        Gone,
-        NotYetListed,
-        Refused,
-        TransferFailed,
-        NotDiskMail,
-        NoAttachment,
-        WriteFailed,
-        Saved
-    };
-    Outcome outcome = Saved;
-    QString error;
+// The codes of download's errors; the first (0) is success, so that
+// result.code<DownloadOutcome>() names every outcome.
+// NotYetListed: uploaded since the last fetch. Refused: not fetched, for the
+// reason in the error. TransferFailed: the retrieval broke off (network, size
+// bound). Changed: the mail fetched is not the one listed.
+enum class DownloadOutcome {
+    Saved,
+    LoginFailed,
+    Cancelled,
+    Gone,
+    NotYetListed,
+    Refused,
+    TransferFailed,
+    NotDiskMail,
+    NoAttachment,
+    WriteFailed
 };
+using DownloadResult = Status;
 
 struct DeleteResult {
     // NotCommitted: the server did not confirm the end of the session, so

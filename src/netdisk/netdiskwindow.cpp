@@ -529,35 +529,35 @@ void NetDiskWindow::downloadCommand()
 void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString &savePath)
 {
     HideWaitBox();
-    switch (result.outcome) {
-    case DownloadResult::LoginFailed:
+    switch (result.code<DownloadOutcome>()) {
+    case DownloadOutcome::LoginFailed:
         status(QStringLiteral(
             " ::: 连接邮件接收服务器失败! 请尝试点击[刷新]后重新下载(问题可能出在邮件服务器的设置)"));
         return;
-    case DownloadResult::Cancelled:
+    case DownloadOutcome::Cancelled:
         status(QStringLiteral(" ::: 您取消了riRe文件下载!"));
         return;
-    case DownloadResult::Gone:
-    case DownloadResult::NotDiskMail:
+    case DownloadOutcome::Gone:
+    case DownloadOutcome::NotDiskMail:
         status(RefreshHint);
         return;
-    case DownloadResult::NotYetListed:
-        status(QStringLiteral(" ::: riRe文件下载失败! ") + result.error + QStringLiteral("后再下载!"));
+    case DownloadOutcome::NotYetListed:
+        status(QStringLiteral(" ::: riRe文件下载失败! ") + result.error() + QStringLiteral("后再下载!"));
         return;
-    case DownloadResult::Refused:
-    case DownloadResult::TransferFailed:
-        status(QStringLiteral(" ::: riRe文件下载失败! 错误信息:") + result.error);
+    case DownloadOutcome::Refused:
+    case DownloadOutcome::TransferFailed:
+        status(QStringLiteral(" ::: riRe文件下载失败! 错误信息:") + result.error());
         return;
-    case DownloadResult::NoAttachment:
+    case DownloadOutcome::NoAttachment:
         status(QStringLiteral(" ::: 不能成功下载文件! 文件中不具有真实文件或者U盘序号(邮件接收)号错误,"
                               "您可以尝试[刷新]命令后下载!"));
         return;
-    case DownloadResult::WriteFailed:
+    case DownloadOutcome::WriteFailed:
         status(QStringLiteral(" ::: 文件保存失败!"));
-        ui::Dialogs::warn(this, QStringLiteral("文件保存失败!\r\n失败信息:") + result.error,
+        ui::Dialogs::warn(this, QStringLiteral("文件保存失败!\r\n失败信息:") + result.error(),
                           QStringLiteral("下载失败"));
         return;
-    case DownloadResult::Saved:
+    case DownloadOutcome::Saved:
         break;
     }
     if (ui::Dialogs::ask(

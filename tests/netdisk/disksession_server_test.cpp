@@ -125,7 +125,7 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     EXPECT_TRUE(file->date.isValid());
 
     const QString saved = files.filePath(QStringLiteral("out.jpg"));
-    ASSERT_EQ(download(*file, saved).outcome, DownloadResult::Saved);
+    ASSERT_EQ(download(*file, saved).code<DownloadOutcome>(), DownloadOutcome::Saved);
     EXPECT_EQ(test::readBytes(saved), content);
 
     // Deleting the directory's mails leaves the other programs' mails alone.
@@ -173,7 +173,7 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
     const QString saved = files.filePath(QStringLiteral("b.bin"));
     jobs.download(s.account, entry, entry.size, saved);
     spinUntilIdle();
-    ASSERT_TRUE(downloaded && downloaded->outcome == DownloadResult::Saved);
+    ASSERT_TRUE(downloaded && downloaded->code<DownloadOutcome>() == DownloadOutcome::Saved);
     EXPECT_GT(lastReceived, content.size());
     EXPECT_EQ(test::readBytes(saved), content);
 
@@ -232,11 +232,12 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
 
     // b.txt is still found under its new number.
     const QString saved = files.filePath(QStringLiteral("b.out"));
-    ASSERT_EQ(download(b, saved).outcome, DownloadResult::Saved);
+    ASSERT_EQ(download(b, saved).code<DownloadOutcome>(), DownloadOutcome::Saved);
     EXPECT_EQ(test::readBytes(saved), "BBBB");
 
     // a.txt is gone: reported, nothing fetched and nothing deleted.
-    EXPECT_EQ(download(a, files.filePath(QStringLiteral("a.out"))).outcome, DownloadResult::Gone);
+    EXPECT_EQ(download(a, files.filePath(QStringLiteral("a.out"))).code<DownloadOutcome>(),
+              DownloadOutcome::Gone);
     EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("a.out"))));
     const DeleteResult gone = session.remove(s.account, {a, c}, {});
     EXPECT_EQ(gone.outcome, DeleteResult::Gone);
@@ -281,7 +282,7 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
 
     // A write that fails is reported, and leaves nothing at the chosen path.
     const QString blocked = files.filePath(QStringLiteral("missing-folder/big.bin"));
-    EXPECT_EQ(download(big, blocked).outcome, DownloadResult::WriteFailed);
+    EXPECT_EQ(download(big, blocked).code<DownloadOutcome>(), DownloadOutcome::WriteFailed);
     EXPECT_FALSE(QFile::exists(blocked));
 
     // Cancelling during the transfer writes nothing.
@@ -292,7 +293,7 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
             if (received > 256 * 1024)
                 cancel = true;
         });
-    EXPECT_EQ(cancelled.outcome, DownloadResult::Cancelled);
+    EXPECT_EQ(cancelled.code<DownloadOutcome>(), DownloadOutcome::Cancelled);
     EXPECT_FALSE(QFile::exists(target));
 
     // A wrong password is a log-in failure for every operation.
@@ -340,7 +341,7 @@ TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->directory, QString::fromUtf8(c.directory));
         const QString saved = files.filePath(QStringLiteral("saved"));
-        ASSERT_EQ(download(*entry, saved).outcome, DownloadResult::Saved);
+        ASSERT_EQ(download(*entry, saved).code<DownloadOutcome>(), DownloadOutcome::Saved);
         EXPECT_EQ(test::readBytes(saved), c.nameBytes);
     }
     // Sender and envelope are the account's, whatever the file was called.

@@ -112,21 +112,21 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
     struct Case {
         const char *what;
         std::function<QByteArray(int session, int number, const QByteArray &own)> uidl;
-        DownloadResult::Outcome download; // of b.txt
-        QByteArray saved;                 // what b.txt's download wrote
-        DeleteResult::Outcome deletion;   // of b.txt
-        QStringList left;                 // the mails left after it
+        DownloadOutcome download;       // of b.txt
+        QByteArray saved;               // what b.txt's download wrote
+        DeleteResult::Outcome deletion; // of b.txt
+        QStringList left;               // the mails left after it
     };
     const Case cases[] = {
         {"the same id for every mail",
          [](int, int, const QByteArray &) { return QByteArray("same"); },
-         DownloadResult::Saved,
+         DownloadOutcome::Saved,
          "BBBB",
          DeleteResult::Done,
          {"u1", "u3"}},
         {"ids that repeat only after the scan",
          [](int session, int, const QByteArray &own) { return session == 1 ? own : QByteArray("u2"); },
-         DownloadResult::Refused,
+         DownloadOutcome::Refused,
          QByteArray(),
          DeleteResult::Refused,
          {"u1", "u2", "u3"}},
@@ -137,7 +137,7 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
                     : number == 2 ? QByteArray("u1")
                                   : own;
          },
-         DownloadResult::Refused,
+         DownloadOutcome::Refused,
          QByteArray(),
          DeleteResult::Refused,
          {"u1", "u2", "u3"}},
@@ -152,7 +152,8 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
         const DiskEntry b = named(r, QStringLiteral("b.txt"));
         const QString path = files.filePath(QStringLiteral("b-%1.txt").arg(&c - cases));
         const DownloadResult got = download(server, b, path);
-        EXPECT_EQ(got.outcome, c.download) << got.error.toStdString();
+        EXPECT_EQ(got.code<DownloadOutcome>(), c.download)
+            << (got.ok() ? std::string() : got.error().toStdString());
         EXPECT_EQ(test::readBytes(path), c.saved);
         const DeleteResult gone = session.remove(server.account(), {b}, {});
         EXPECT_EQ(gone.outcome, c.deletion) << gone.error.toStdString();
@@ -178,8 +179,8 @@ TEST_F(HostileServerTest, ARetrievalStopsAtTheListedSizeWhateverTheServerClaimsL
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", previousTmp);
-    EXPECT_EQ(got.outcome, DownloadResult::TransferFailed);
-    EXPECT_FALSE(got.error.isEmpty());
+    EXPECT_EQ(got.code<DownloadOutcome>(), DownloadOutcome::TransferFailed);
+    EXPECT_FALSE(got.error().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the temporary file is removed";
     // The client hung up near the listed size; only what the sockets had
@@ -203,8 +204,10 @@ TEST_F(HostileServerTest, DeletionsWithoutIdsAreCommittedOrReportedUndone)
                                                  [&](const DiskEntry &) { ++reported; });
         EXPECT_EQ(reported, 1);
         // A download cancelled afterwards drops its connection; the deletion
-        // must not have depended on that connection.
-        download(server, named(r, QStringLiteral("b.txt")), files.filePath(QStringLiteral("b.txt")), true);
+        // must not have depended on that connection; how the download ended
+        // does not matter here.
+        std::ignore = download(server, named(r, QStringLiteral("b.txt")),
+                               files.filePath(QStringLiteral("b.txt")), true);
         if (refuseQuit) {
             EXPECT_EQ(gone.outcome, DeleteResult::NotCommitted);
             EXPECT_EQ(gone.deleted, 0);
