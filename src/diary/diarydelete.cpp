@@ -16,22 +16,25 @@ DeleteQuestion deleteQuestion(QDate date, DeleteScope scope)
             QStringLiteral("删除日记")};
 }
 
-DeleteOutcome deleteEntries(const DiaryStore &store, QDate date, DeleteScope scope)
+Result<RemovedDirectories> deleteEntries(const DiaryStore &store, QDate date, DeleteScope scope)
 {
-    DeleteOutcome outcome;
     if (!date.isValid())
-        return outcome;
+        return failure(DeleteProblem::NoDate, QStringLiteral("没有选择日期"));
+    RemovedDirectories outcome;
     const QString month = store.monthDirectory(date);
+    bool entryKept = false;
     if (scope == DeleteScope::Day) {
         const QString entry = store.entryPath(date);
         QFile::setPermissions(entry, QFile::permissions(entry) | QFile::WriteOwner);
-        QFile::remove(entry);
+        entryKept = !QFile::remove(entry) && QFile::exists(entry);
     }
     if (QFileInfo(month).isDir() && (scope == DeleteScope::Month || !holdsEntryFiles(month)))
         outcome.removedMonth = removeTree(month);
     const QString year = store.yearDirectory(date.year());
     if (QFileInfo(year).isDir() && !holdsEntryFiles(year))
         outcome.removedYear = removeTree(year);
+    if (entryKept)
+        return failure(DeleteProblem::EntryKept, QStringLiteral("日记文件不能删除"));
     return outcome;
 }
 

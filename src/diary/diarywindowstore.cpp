@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <tuple>
+
 namespace orvo::diary {
 namespace {
 
@@ -103,7 +105,9 @@ void DiaryWindow::deleteEntry()
     const DeleteQuestion question = deleteQuestion(date, scope);
     if (ui::Dialogs::ask(this, question.text, question.title) != ui::Answer::Yes)
         return;
-    deleteEntries(m_session->store(), date, scope);
+    // A deletion that fails is not reported: the tree forgets the node all
+    // the same, and the next rebuild from the disk shows what is left.
+    std::ignore = deleteEntries(m_session->store(), date, scope);
     forgetVanishedEntry();
     if (scope == DeleteScope::Month) {
         m_tree->forgetYear();

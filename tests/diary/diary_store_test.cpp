@@ -95,9 +95,9 @@ TEST(DiaryStore, EntryFileNamesInAnyCase)
     EXPECT_EQ(searchEntries(s.store.root(), QStringLiteral("FIFTEEN")), QStringList{"2008-02-15"});
     EXPECT_EQ(searchEntries(s.store.root(), {}), (QStringList{"2008-02-14", "2008-02-15"}));
 
-    EXPECT_FALSE(deleteEntries(s.store, QDate(2008, 2, 14), DeleteScope::Day).removedMonth);
+    EXPECT_FALSE(deleteEntries(s.store, QDate(2008, 2, 14), DeleteScope::Day)->removedMonth);
     EXPECT_EQ(s.files(), (QStringList{"2008/02/15.Dil", "2008/02/16.DIL.bak"}));
-    const DeleteOutcome last = deleteEntries(s.store, QDate(2008, 2, 15), DeleteScope::Day);
+    const RemovedDirectories last = deleteEntries(s.store, QDate(2008, 2, 15), DeleteScope::Day).value();
     EXPECT_TRUE(last.removedMonth && last.removedYear) << "no entry is left in the month";
 }
 
@@ -120,7 +120,7 @@ TEST_P(DeleteEntries, RemovesEmptiedMonthAndYear)
     for (const QString &entry : c.entries)
         s.put(entry, "x");
     QFile::setPermissions(s.store.entryPath(c.date), QFile::ReadOwner); // read-only entries go too
-    const DeleteOutcome outcome = deleteEntries(s.store, c.date, c.scope);
+    const RemovedDirectories outcome = deleteEntries(s.store, c.date, c.scope).value();
     EXPECT_EQ(s.files(), c.remaining);
     EXPECT_EQ(outcome.removedMonth, c.removedMonth);
     EXPECT_EQ(outcome.removedYear, c.removedYear);
