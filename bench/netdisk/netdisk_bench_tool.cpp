@@ -81,9 +81,9 @@ int main(int argc, char **argv)
         account.smtpPort = account.pop3Port;
         account.address = args[8];
         const SendResult sent = session.send(account, QString::fromUtf8("我的图片"), args[7]);
-        if (sent.outcome != SendResult::Sent)
-            std::fprintf(stderr, "error=%s\n", qPrintable(sent.error));
-        return sent.outcome == SendResult::Sent ? 0 : 1;
+        if (!sent)
+            std::fprintf(stderr, "error=%s\n", qPrintable(sent.error()));
+        return sent ? 0 : 1;
     }
     // The raw script loads its TLS library before its clock starts; so does this.
     net::qtNetworkBackend().supportsTls();

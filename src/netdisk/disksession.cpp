@@ -233,8 +233,7 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
 SendResult DiskSession::send(const mail::MailAccount &account, const QString &directory,
                              const LocalFile &file)
 {
-    SendResult result;
-    result.name = file.isEmpty() ? NoFileName : file.name;
+    const QString name = file.isEmpty() ? NoFileName : file.name;
     m_smtp.clearAttachments();
     // The sender takes files by path and names the attachment after its last
     // part: a file whose bytes do not read back from its name, or whose name
@@ -247,37 +246,28 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
             attach = linkFolder->filePath(file.name);
             if (!linkFolder->isValid() ||
                 ::symlink(file.path.constData(), QFile::encodeName(attach).constData()) != 0) {
-                result.outcome = SendResult::Unreadable;
-                result.error = QStringLiteral("无法读取文件: %1").arg(file.name);
-                return result;
+                return failure(SendOutcome::Unreadable, QStringLiteral("无法读取文件: %1").arg(file.name));
             }
         }
-        if (Status attached = m_smtp.addAttachmentFile(attach); !attached) {
-            result.outcome = SendResult::Unreadable;
-            result.error = attached.error();
-            return result;
-        }
+        if (Status attached = m_smtp.addAttachmentFile(attach); !attached)
+            return failure(SendOutcome::Unreadable, attached.error());
     }
     m_smtp.setSecurity(securityFor(account));
     if (Status in =
             m_smtp.connect(account.smtpServer, account.smtpPort, account.login, account.password, WaitMs);
         !in) {
         m_smtp.clearAttachments();
-        result.outcome = SendResult::ConnectFailed;
-        result.error = in.error();
-        return result;
+        return failure(SendOutcome::ConnectFailed, in.error());
     }
     // The file's name is only ever the display name: the address after the
     // last "<" is the account's, whatever brackets the name holds.
-    const QString sender = result.name + QStringLiteral(" <") + account.address + QStringLiteral(">");
+    const QString sender = name + QStringLiteral(" <") + account.address + QStringLiteral(">");
     Status sent = m_smtp.send(DiskMarker + directory, DiskMailBody, account.address, sender, account.address);
     // The file must not ride along on a later mail of the process.
     m_smtp.clearAttachments();
-    if (!sent) {
-        result.outcome = SendResult::SendFailed;
-        result.error = sent.error();
-    }
-    return result;
+    if (!sent)
+        return failure(SendOutcome::SendFailed, sent.error());
+    return name;
 }
 
 Result<int> DiskSession::locate(const DiskEntry &entry, const QStringList &uids)

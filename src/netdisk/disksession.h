@@ -30,12 +30,11 @@ struct FetchResult {
     bool stopped = false;
 };
 
-struct SendResult {
-    enum Outcome { Unreadable, ConnectFailed, SendFailed, Sent };
-    Outcome outcome = Sent;
-    QString error;
-    QString name;
-};
+// The codes of send's errors; the first (0) is success.
+enum class SendOutcome { Sent, Unreadable, ConnectFailed, SendFailed };
+// The name the mail was sent under (the file's, or the one of a directory's
+// mail), or an error whose code is a SendOutcome.
+using SendResult = Result<QString>;
 
 // The codes of download's errors; the first (0) is success, so that
 // result.code<DownloadOutcome>() names every outcome.

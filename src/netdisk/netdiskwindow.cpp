@@ -469,22 +469,22 @@ void NetDiskWindow::SendDiskMail(const LocalFile &file)
 void NetDiskWindow::sendFinished(const SendResult &result, const QString &directory, const LocalFile &file)
 {
     HideWaitBox();
-    if (result.outcome == SendResult::ConnectFailed) {
+    if (result.failedWith(SendOutcome::ConnectFailed)) {
         QApplication::beep();
         status(QStringLiteral("! 连接不到远程邮件发送服务器!请检测您的网络连接或者您的邮箱发送服务器设置!"));
-    } else if (result.outcome != SendResult::Sent) {
-        ui::Dialogs::warn(this, QStringLiteral("文件上传到 riRe 失败!\r\n失败信息:") + result.error,
+    } else if (!result) {
+        ui::Dialogs::warn(this, QStringLiteral("文件上传到 riRe 失败!\r\n失败信息:") + result.error(),
                           QStringLiteral("上传失败"));
     } else {
         DiskEntry entry;
         entry.messageNumber = m_messageCount + 1;
         entry.directory = directory;
         entry.size = file.isEmpty() ? 0 : QFileInfo(QFile::decodeName(file.path)).size();
-        entry.fileName = result.name;
+        entry.fileName = *result;
         entry.date = Clock::now();
         entry.sinceFetch = true;
         m_index.append(entry);
-        if (result.name != NoFileName) {
+        if (*result != NoFileName) {
             ui::Dialogs::warn(
                 this,
                 QStringLiteral("文件上传到 riRe 成功!\r\n\r\n    ※注意:你只有点左边目录区的[刷新]后才可以"

@@ -28,6 +28,12 @@ namespace {
 
 const QString SuiteUser = QStringLiteral("orvo4");
 
+// A failed result's message, for the trace of an assertion.
+template <typename T> std::string errorOf(const Result<T> &result)
+{
+    return result.ok() ? std::string() : result.error().toStdString();
+}
+
 // Mails other programs leave in the mailbox.
 QList<QByteArray> foreignMails(const QString &address)
 {
@@ -99,9 +105,11 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     s.deliver(foreign[1]);
     const QByteArray content = test::randomBytes(300 * 1024, 7);
     const QString name = QString::fromUtf8("照片 2024.jpg");
-    ASSERT_EQ(session.send(s.account, QString::fromUtf8("我的图片"), localFile(name, content)).outcome,
-              SendResult::Sent);
-    ASSERT_EQ(session.send(s.account, QString::fromUtf8("新目录"), QString()).outcome, SendResult::Sent);
+    ASSERT_EQ(
+        session.send(s.account, QString::fromUtf8("我的图片"), localFile(name, content)).code<SendOutcome>(),
+        SendOutcome::Sent);
+    ASSERT_EQ(session.send(s.account, QString::fromUtf8("新目录"), QString()).code<SendOutcome>(),
+              SendOutcome::Sent);
     s.deliver(foreign[2]);
     s.deliver(foreign[3]);
 
@@ -146,8 +154,8 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
     const QByteArray content = test::randomBytes(40 * 1024, 3);
     ASSERT_EQ(
         session.send(s.account, QString::fromUtf8("我的文档"), localFile(QStringLiteral("a.bin"), content))
-            .outcome,
-        SendResult::Sent);
+            .code<SendOutcome>(),
+        SendOutcome::Sent);
     DiskJobs jobs(session, [this](std::function<void()> work) { pop3.post(std::move(work)); });
     QStringList events;
     const auto spinUntilIdle = [&] {
@@ -190,7 +198,8 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
 TEST_F(DiskSessionServerTest, StopEndsTheScanAtTheMailItWasSetAt)
 {
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(session.send(s.account, QString::number(i), QString()).outcome, SendResult::Sent);
+        ASSERT_EQ(session.send(s.account, QString::number(i), QString()).code<SendOutcome>(),
+                  SendOutcome::Sent);
     std::atomic<bool> stop{false};
     int lastDone = 0;
     const FetchResult r = session.fetch(s.account, stop, [&](int done, int) {
@@ -208,15 +217,15 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
 {
     const QList<QByteArray> foreign = foreignMails(s.account.address);
     s.deliver(foreign[0]);
-    ASSERT_EQ(
-        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("a.txt"), "AAAA")).outcome,
-        SendResult::Sent);
-    ASSERT_EQ(
-        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("b.txt"), "BBBB")).outcome,
-        SendResult::Sent);
-    ASSERT_EQ(
-        session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("c.txt"), "CCCC")).outcome,
-        SendResult::Sent);
+    ASSERT_EQ(session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("a.txt"), "AAAA"))
+                  .code<SendOutcome>(),
+              SendOutcome::Sent);
+    ASSERT_EQ(session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("b.txt"), "BBBB"))
+                  .code<SendOutcome>(),
+              SendOutcome::Sent);
+    ASSERT_EQ(session.send(s.account, QStringLiteral("d"), localFile(QStringLiteral("c.txt"), "CCCC"))
+                  .code<SendOutcome>(),
+              SendOutcome::Sent);
     const FetchResult r = fetch();
     ASSERT_EQ(r.index.entries().size(), 3);
     const DiskEntry a = *find(r, QStringLiteral("a.txt"));
@@ -268,14 +277,14 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
     // A file that cannot be read is reported and nothing is sent.
     const SendResult unreadable =
         session.send(s.account, QStringLiteral("d"), files.filePath(QStringLiteral("none")));
-    EXPECT_EQ(unreadable.outcome, SendResult::Unreadable);
+    EXPECT_EQ(unreadable.code<SendOutcome>(), SendOutcome::Unreadable);
     EXPECT_TRUE(s.mailFiles().isEmpty());
 
     ASSERT_EQ(session
                   .send(s.account, QStringLiteral("d"),
                         localFile(QStringLiteral("big.bin"), test::randomBytes(3 << 20, 3)))
-                  .outcome,
-              SendResult::Sent);
+                  .code<SendOutcome>(),
+              SendOutcome::Sent);
     const FetchResult r = fetch();
     ASSERT_EQ(r.index.entries().size(), 1);
     const DiskEntry big = r.index.entries()[0];
@@ -301,7 +310,8 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
     wrong.password = QStringLiteral("wrong");
     std::atomic<bool> stop{false};
     EXPECT_EQ(session.fetch(wrong, stop, {}).outcome, FetchResult::LoginFailed);
-    EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).outcome, SendResult::ConnectFailed);
+    EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).code<SendOutcome>(),
+              SendOutcome::ConnectFailed);
 }
 
 TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
@@ -331,7 +341,7 @@ TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
         const LocalFile file = droppedFile(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
         EXPECT_EQ(file.name, QString::fromUtf8(c.listed));
         const SendResult sent = session.send(s.account, QString::fromUtf8(c.directory), file);
-        ASSERT_EQ(sent.outcome, SendResult::Sent) << sent.error.toStdString();
+        ASSERT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << errorOf(sent);
     }
     const FetchResult r = fetch();
     ASSERT_EQ(r.index.entries().size(), std::size(cases));

@@ -246,7 +246,8 @@ TEST_F(DiskWindowServerTest, DownloadCancelsAndAccountChangeHandsOverToTheLogIn)
     auto [dialogs, guard] = test::ScriptedDialogs::install();
     const QString big = files.filePath(QStringLiteral("big.bin"));
     test::writeBytes(big, QByteArray(24 << 20, 'b'));
-    ASSERT_EQ(diskSession().send(s.account, QString::fromUtf8("我的软件"), big).outcome, SendResult::Sent);
+    ASSERT_EQ(diskSession().send(s.account, QString::fromUtf8("我的软件"), big).code<SendOutcome>(),
+              SendOutcome::Sent);
 
     int changes = 0;
     auto *window = new NetDiskWindow([&] { ++changes; });
@@ -322,8 +323,10 @@ TEST(NetDiskTwoMailboxes, JobsStayWithTheMailboxTheirListCameFrom)
     const QString inB = files.filePath(QStringLiteral("b.txt"));
     test::writeBytes(inA, "mailbox A");
     test::writeBytes(inB, "mailbox B");
-    ASSERT_EQ(diskSession().send(a->account, QString::fromUtf8("我的图片"), inA).outcome, SendResult::Sent);
-    ASSERT_EQ(diskSession().send(b->account, QString::fromUtf8("我的图片"), inB).outcome, SendResult::Sent);
+    ASSERT_EQ(diskSession().send(a->account, QString::fromUtf8("我的图片"), inA).code<SendOutcome>(),
+              SendOutcome::Sent);
+    ASSERT_EQ(diskSession().send(b->account, QString::fromUtf8("我的图片"), inB).code<SendOutcome>(),
+              SendOutcome::Sent);
 
     mail::setCurrentMailAccount(a->account);
     NetDiskWindow window({});
