@@ -90,22 +90,22 @@ int main(int argc, char **argv)
     std::atomic<bool> stop{false};
     QElapsedTimer timer;
     timer.start();
-    FetchResult fetched;
+    FetchResult fetched = failure(QString());
     qint64 stall = runBesideEventLoop([&] { fetched = session.fetch(account, stop, {}); });
-    if (fetched.outcome != FetchResult::Done) {
-        std::fprintf(stderr, "error=%s\n", qPrintable(fetched.error));
+    if (!fetched) {
+        std::fprintf(stderr, "error=%s\n", qPrintable(fetched.error()));
         return 1;
     }
     if (args[1] == QStringLiteral("scan")) {
         std::printf("operation=scan ms=%lld peak_kb=%ld messages=%d entries=%lld max_loop_pause_ms=%lld\n",
-                    timer.elapsed(), peakMemoryKb(), fetched.messageCount,
-                    qlonglong(fetched.index.entries().size()), stall);
+                    timer.elapsed(), peakMemoryKb(), fetched->messageCount,
+                    qlonglong(fetched->index.entries().size()), stall);
         return 0;
     }
     if (args.size() < 9)
         return 2;
     const DiskEntry *wanted = nullptr;
-    for (const DiskEntry &entry : fetched.index.entries())
+    for (const DiskEntry &entry : fetched->index.entries())
         if (entry.fileName == args[7])
             wanted = &entry;
     if (!wanted)

@@ -147,27 +147,16 @@ Status DiskSession::sameMailbox(const mail::MailAccount &account) const
 FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atomic<bool> &stop,
                                const std::function<void(int, int)> &progress)
 {
-    FetchResult result;
-    if (Status in = login(account, WaitMs); !in) {
-        result.outcome = FetchResult::LoginFailed;
-        result.error = in.error();
-        return result;
-    }
+    if (Status in = login(account, WaitMs); !in)
+        return failure(FetchOutcome::LoginFailed, in.error());
     // What this fetch finds replaces what an earlier one listed; until it
     // completes no listed mail may be touched.
     m_fetchedMailbox.clear();
-    auto broken = [&result](const QString &error) {
-        result.outcome = FetchResult::Broken;
-        result.error = error;
-        result.index.clear();
-        return result;
-    };
+    auto broken = [](const QString &error) -> FetchResult { return failure(FetchOutcome::Broken, error); };
     Result<int> count = m_pop3.stat();
-    if (!count) {
-        result.outcome = FetchResult::StatFailed;
-        result.error = count.error();
-        return result;
-    }
+    if (!count)
+        return failure(FetchOutcome::StatFailed, count.error());
+    DiskListing result;
     result.messageCount = *count;
     Result<QList<qint64>> sizes = m_pop3.listSizes(*count);
     if (!sizes)

@@ -18,17 +18,18 @@ class SmtpSender;
 namespace orvo::netdisk {
 
 // What a structure fetch read.
-struct FetchResult {
-    // Broken: the connection failed before every mail was read; the partial
-    // list is not a picture of the disk and is not kept.
-    enum Outcome { LoginFailed, StatFailed, Broken, Done };
-    Outcome outcome = Done;
-    QString error;
+struct DiskListing {
     DiskIndex index;
     int messageCount = 0;
     QList<qint64> sizes; // element i - 1 for message i
     bool stopped = false;
 };
+
+// The codes of fetch's errors; the first (0) is success. Broken: the
+// connection failed before every mail was read; the partial list is not a
+// picture of the disk and is not kept.
+enum class FetchOutcome { Done, LoginFailed, StatFailed, Broken };
+using FetchResult = Result<DiskListing>;
 
 // The codes of send's errors; the first (0) is success.
 enum class SendOutcome { Sent, Unreadable, ConnectFailed, SendFailed };

@@ -355,7 +355,7 @@ void NetDiskWindow::refresh()
 void NetDiskWindow::fetchFinished(const FetchResult &result)
 {
     m_fetchRunning = false;
-    if (result.outcome == FetchResult::LoginFailed) {
+    if (result.failedWith(FetchOutcome::LoginFailed)) {
         QApplication::beep();
         ui::Dialogs::warn(
             this,
@@ -364,28 +364,28 @@ void NetDiskWindow::fetchFinished(const FetchResult &result)
         HideWaitBox();
         return;
     }
-    if (result.outcome == FetchResult::Broken) {
+    if (result.failedWith(FetchOutcome::Broken)) {
         // A list missing the mails after the break would show files as
         // deleted and let a directory deletion miss them: none is shown.
         QApplication::beep();
         clearListing();
         HideWaitBox();
-        status(QStringLiteral(" ::: 获取riRe数据失败,没有读完全部邮件! 错误信息:") + result.error +
+        status(QStringLiteral(" ::: 获取riRe数据失败,没有读完全部邮件! 错误信息:") + result.error() +
                QStringLiteral(" 请检测您的网络连接后点击[刷新]!"));
         ui::BringToFront(this);
         return;
     }
     m_index.clear();
-    if (result.outcome == FetchResult::StatFailed) {
+    if (!result) { // the mailbox could not be counted
         QApplication::beep();
         ui::BringToFront(this);
         status(QStringLiteral(" ::: 获取riRe信息出错,请检测您的网络连接或您的邮箱设置!"));
         HideWaitBox();
         return;
     }
-    m_index = result.index;
-    m_messageCount = result.messageCount;
-    m_sizes = result.sizes;
+    m_index = result->index;
+    m_messageCount = result->messageCount;
+    m_sizes = result->sizes;
     QTreeWidget *tree = m_ui->树型框_目录显示;
     const QString selected = selectedDirectory();
     {

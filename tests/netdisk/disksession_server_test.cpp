@@ -85,7 +85,7 @@ protected:
 
     const DiskEntry *find(const FetchResult &r, const QString &name)
     {
-        for (const DiskEntry &e : r.index.entries())
+        for (const DiskEntry &e : r->index.entries())
             if (e.fileName == name)
                 return &e;
         return nullptr;
@@ -119,12 +119,12 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
         lastDone = done;
         lastTotal = total;
     });
-    ASSERT_EQ(r.outcome, FetchResult::Done) << r.error.toStdString();
-    EXPECT_EQ(r.messageCount, 6);
+    ASSERT_EQ(r.code<FetchOutcome>(), FetchOutcome::Done) << errorOf(r);
+    EXPECT_EQ(r->messageCount, 6);
     EXPECT_EQ(lastDone, 6); // every mail counts, foreign ones too
     EXPECT_EQ(lastTotal, 6);
-    ASSERT_EQ(r.index.entries().size(), 2);
-    EXPECT_EQ(r.index.directories(),
+    ASSERT_EQ(r->index.entries().size(), 2);
+    EXPECT_EQ(r->index.directories(),
               (QStringList{QString::fromUtf8("我的图片"), QString::fromUtf8("新目录")}));
     const DiskEntry *file = find(r, name);
     ASSERT_NE(file, nullptr);
@@ -138,13 +138,13 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
 
     // Deleting the directory's mails leaves the other programs' mails alone.
     const FetchResult again = fetch();
-    const QList<DiskEntry> all = again.index.entries();
+    const QList<DiskEntry> all = again->index.entries();
     const DeleteResult d = session.remove(s.account, all, {});
     ASSERT_EQ(d.outcome, DeleteResult::Done) << d.error.toStdString();
     EXPECT_EQ(d.deleted, 2);
     const FetchResult after = fetch();
-    EXPECT_EQ(after.messageCount, 4);
-    EXPECT_TRUE(after.index.entries().isEmpty());
+    EXPECT_EQ(after->messageCount, 4);
+    EXPECT_TRUE(after->index.entries().isEmpty());
 }
 
 // The window's jobs object: each operation runs on the client's thread and
@@ -169,9 +169,9 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
     QObject::connect(&jobs, &DiskJobs::fetched, [&](const FetchResult &r) { fetched = r; });
     jobs.fetch(s.account);
     spinUntilIdle();
-    ASSERT_TRUE(fetched && fetched->outcome == FetchResult::Done);
+    ASSERT_TRUE(fetched && fetched->code<FetchOutcome>() == FetchOutcome::Done);
     EXPECT_EQ(events.last(), QStringLiteral("fetch 1/1"));
-    const DiskEntry entry = fetched->index.entries().value(0);
+    const DiskEntry entry = (*fetched)->index.entries().value(0);
 
     std::optional<DownloadResult> downloaded;
     qint64 lastReceived = 0;
@@ -206,11 +206,11 @@ TEST_F(DiskSessionServerTest, StopEndsTheScanAtTheMailItWasSetAt)
         lastDone = done;
         stop = done == 2;
     });
-    ASSERT_EQ(r.outcome, FetchResult::Done) << r.error.toStdString();
-    EXPECT_TRUE(r.stopped);
+    ASSERT_EQ(r.code<FetchOutcome>(), FetchOutcome::Done) << errorOf(r);
+    EXPECT_TRUE(r->stopped);
     EXPECT_EQ(lastDone, 2);
-    EXPECT_EQ(r.index.directories(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
-    EXPECT_EQ(fetch().index.entries().size(), 5) << "the next scan reads the whole mailbox";
+    EXPECT_EQ(r->index.directories(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_EQ(fetch()->index.entries().size(), 5) << "the next scan reads the whole mailbox";
 }
 
 TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMail)
@@ -227,7 +227,7 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
                   .code<SendOutcome>(),
               SendOutcome::Sent);
     const FetchResult r = fetch();
-    ASSERT_EQ(r.index.entries().size(), 3);
+    ASSERT_EQ(r->index.entries().size(), 3);
     const DiskEntry a = *find(r, QStringLiteral("a.txt"));
     const DiskEntry b = *find(r, QStringLiteral("b.txt"));
     const DiskEntry c = *find(r, QStringLiteral("c.txt"));
@@ -259,15 +259,15 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
     ASSERT_EQ(d.outcome, DeleteResult::Done);
     EXPECT_EQ(reported, QList<QString>{QStringLiteral("c.txt")});
     const FetchResult after = fetch();
-    ASSERT_EQ(after.index.entries().size(), 1);
-    EXPECT_EQ(after.index.entries()[0].fileName, QStringLiteral("b.txt"));
-    EXPECT_EQ(after.messageCount, 2); // b.txt and the new foreign mail
+    ASSERT_EQ(after->index.entries().size(), 1);
+    EXPECT_EQ(after->index.entries()[0].fileName, QStringLiteral("b.txt"));
+    EXPECT_EQ(after->messageCount, 2); // b.txt and the new foreign mail
 
     // An upload since the last fetch has no identity yet: refused, not
     // guessed, and said so rather than called gone.
     DiskEntry uploaded;
     uploaded.fileName = QStringLiteral("new.txt");
-    uploaded.messageNumber = after.messageCount + 1;
+    uploaded.messageNumber = after->messageCount + 1;
     uploaded.sinceFetch = true;
     EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::NotYetListed);
 }
@@ -286,8 +286,8 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
                   .code<SendOutcome>(),
               SendOutcome::Sent);
     const FetchResult r = fetch();
-    ASSERT_EQ(r.index.entries().size(), 1);
-    const DiskEntry big = r.index.entries()[0];
+    ASSERT_EQ(r->index.entries().size(), 1);
+    const DiskEntry big = r->index.entries()[0];
 
     // A write that fails is reported, and leaves nothing at the chosen path.
     const QString blocked = files.filePath(QStringLiteral("missing-folder/big.bin"));
@@ -309,7 +309,7 @@ TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)
     mail::MailAccount wrong = s.account;
     wrong.password = QStringLiteral("wrong");
     std::atomic<bool> stop{false};
-    EXPECT_EQ(session.fetch(wrong, stop, {}).outcome, FetchResult::LoginFailed);
+    EXPECT_EQ(session.fetch(wrong, stop, {}).code<FetchOutcome>(), FetchOutcome::LoginFailed);
     EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).code<SendOutcome>(),
               SendOutcome::ConnectFailed);
 }
@@ -344,7 +344,7 @@ TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
         ASSERT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << errorOf(sent);
     }
     const FetchResult r = fetch();
-    ASSERT_EQ(r.index.entries().size(), std::size(cases));
+    ASSERT_EQ(r->index.entries().size(), std::size(cases));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.listed);
         const DiskEntry *entry = find(r, QString::fromUtf8(c.listed));

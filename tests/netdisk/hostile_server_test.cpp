@@ -21,6 +21,12 @@ using test::FakePop3Server;
 
 namespace {
 
+// A failed result's message, for the trace of an assertion.
+template <typename T> std::string errorOf(const Result<T> &result)
+{
+    return result.ok() ? std::string() : result.error().toStdString();
+}
+
 QList<FakeMail> threeFiles()
 {
     return {{"u1", test::fakeDiskMail(QStringLiteral("a.txt"), QStringLiteral("d"), "AAAA")},
@@ -46,7 +52,7 @@ protected:
 
     static DiskEntry named(const FetchResult &r, const QString &name)
     {
-        for (const DiskEntry &e : r.index.entries())
+        for (const DiskEntry &e : r->index.entries())
             if (e.fileName == name)
                 return e;
         ADD_FAILURE() << "no entry " << name.toStdString();
@@ -73,12 +79,12 @@ TEST_F(HostileServerTest, AScanThatBreaksOffIsAFailureAndLeavesNothingToDeleteBy
 {
     struct Case {
         const char *breakAt; // the command whose reply breaks off; none for a whole scan
-        FetchResult::Outcome outcome;
+        FetchOutcome outcome;
     };
-    const Case cases[] = {{"LIST", FetchResult::Broken},
-                          {"UIDL", FetchResult::Broken},
-                          {"TOP 3 3", FetchResult::Broken},
-                          {"", FetchResult::Done}};
+    const Case cases[] = {{"LIST", FetchOutcome::Broken},
+                          {"UIDL", FetchOutcome::Broken},
+                          {"TOP 3 3", FetchOutcome::Broken},
+                          {"", FetchOutcome::Done}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.breakAt);
         FakePop3Server::Script script;
@@ -89,13 +95,13 @@ TEST_F(HostileServerTest, AScanThatBreaksOffIsAFailureAndLeavesNothingToDeleteBy
         };
         FakePop3Server server(threeFiles(), script);
         const FetchResult r = fetch(server);
-        EXPECT_EQ(r.outcome, c.outcome) << r.error.toStdString();
-        if (c.outcome == FetchResult::Done) {
-            EXPECT_EQ(r.index.entries().size(), 3);
+        EXPECT_EQ(r.code<FetchOutcome>(), c.outcome) << errorOf(r);
+        if (c.outcome == FetchOutcome::Done) {
+            EXPECT_EQ(r->index.entries().size(), 3);
             continue;
         }
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_TRUE(r.index.entries().isEmpty());
+        EXPECT_FALSE(r.error().isEmpty());
+        EXPECT_TRUE(r.valueOr(DiskListing()).index.entries().isEmpty()); // a broken fetch lists nothing
         // Nothing listed by a broken scan may be deleted on its word.
         DiskEntry a;
         a.fileName = QStringLiteral("a.txt");
@@ -148,12 +154,11 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
         script.uidl = c.uidl;
         FakePop3Server server(threeFiles(), script);
         const FetchResult r = fetch(server);
-        ASSERT_EQ(r.outcome, FetchResult::Done) << r.error.toStdString();
+        ASSERT_EQ(r.code<FetchOutcome>(), FetchOutcome::Done) << errorOf(r);
         const DiskEntry b = named(r, QStringLiteral("b.txt"));
         const QString path = files.filePath(QStringLiteral("b-%1.txt").arg(&c - cases));
         const DownloadResult got = download(server, b, path);
-        EXPECT_EQ(got.code<DownloadOutcome>(), c.download)
-            << (got.ok() ? std::string() : got.error().toStdString());
+        EXPECT_EQ(got.code<DownloadOutcome>(), c.download) << errorOf(got);
         EXPECT_EQ(test::readBytes(path), c.saved);
         const DeleteResult gone = session.remove(server.account(), {b}, {});
         EXPECT_EQ(gone.outcome, c.deletion) << gone.error.toStdString();
@@ -171,7 +176,7 @@ TEST_F(HostileServerTest, ARetrievalStopsAtTheListedSizeWhateverTheServerClaimsL
     script.endlessRetrUpTo = 48 << 20;
     FakePop3Server server(threeFiles(), script);
     const FetchResult r = fetch(server);
-    ASSERT_EQ(r.outcome, FetchResult::Done);
+    ASSERT_EQ(r.code<FetchOutcome>(), FetchOutcome::Done);
     const DiskEntry a = named(r, QStringLiteral("a.txt"));
     const QString path = files.filePath(QStringLiteral("a.txt"));
     const DownloadResult got = download(server, a, path);
@@ -197,7 +202,7 @@ TEST_F(HostileServerTest, DeletionsWithoutIdsAreCommittedOrReportedUndone)
         script.refuseQuit = refuseQuit;
         FakePop3Server server(threeFiles(), script);
         const FetchResult r = fetch(server);
-        ASSERT_EQ(r.outcome, FetchResult::Done);
+        ASSERT_EQ(r.code<FetchOutcome>(), FetchOutcome::Done);
         EXPECT_FALSE(session.serverHasUids());
         int reported = 0;
         const DeleteResult gone = session.remove(server.account(), {named(r, QStringLiteral("a.txt"))},
