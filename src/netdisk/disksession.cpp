@@ -363,49 +363,43 @@ DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<D
 {
     DeleteResult result;
     if (Status same = sameMailbox(account); !same) {
-        result.outcome = DeleteResult::Refused;
-        result.error = same.error();
+        result.status = failure(DeletionOutcome::Refused, same.error());
         return result;
     }
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
     if (!m_serverHasUids && !keepSession) {
-        result.outcome = DeleteResult::Gone;
-        result.error = StaleText;
+        result.status = failure(DeletionOutcome::Gone, StaleText);
         return result;
     }
     if (!keepSession) {
         if (Status in = login(account, WaitMs); !in) {
-            result.outcome = DeleteResult::LoginFailed;
-            result.error = in.error();
+            result.status = failure(DeletionOutcome::LoginFailed, in.error());
             return result;
         }
     }
     Result<QStringList> uids = m_serverHasUids ? sessionUids() : Result<QStringList>(QStringList());
     if (!uids) {
-        result.outcome = DeleteResult::Refused;
-        result.error = uids.error();
+        result.status = failure(DeletionOutcome::Refused, uids.error());
         return result;
     }
     QList<DiskEntry> accepted;
     for (const DiskEntry &entry : entries) {
         const Result<int> number = locate(entry, *uids);
         if (!number) {
-            result.outcome = number.error() == GoneText           ? DeleteResult::Gone
-                             : number.error() == NotYetListedText ? DeleteResult::NotYetListed
-                                                                  : DeleteResult::Refused;
-            result.error = number.error();
+            const DeletionOutcome why = number.error() == GoneText           ? DeletionOutcome::Gone
+                                        : number.error() == NotYetListedText ? DeletionOutcome::NotYetListed
+                                                                             : DeletionOutcome::Refused;
+            result.status = failure(why, number.error());
             break;
         }
         // The number must still hold the listed mail: an id or a number is
         // only as good as the server that gave it.
         if (Status listed = isListedMail(*number, entry); !listed) {
-            result.outcome = DeleteResult::Refused;
-            result.error = listed.error();
+            result.status = failure(DeletionOutcome::Refused, listed.error());
             break;
         }
         if (Status gone = m_pop3.dele(*number); !gone) {
-            result.outcome = DeleteResult::Refused;
-            result.error = gone.error();
+            result.status = failure(DeletionOutcome::Refused, gone.error());
             break;
         }
         accepted << entry;
@@ -425,8 +419,7 @@ DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<D
         return result;
     }
     if (Status committed = m_pop3.commit(); !committed) {
-        result.outcome = DeleteResult::NotCommitted;
-        result.error = committed.error();
+        result.status = failure(DeletionOutcome::NotCommitted, committed.error());
         return result;
     }
     result.deleted = int(accepted.size());

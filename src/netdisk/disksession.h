@@ -56,13 +56,16 @@ enum class DownloadOutcome {
 };
 using DownloadResult = Status;
 
+// The codes of remove's errors; the first (0) is success. NotCommitted: the
+// server did not confirm the end of the session, so none of the deletions it
+// accepted took effect.
+enum class DeletionOutcome { Done, LoginFailed, Refused, Gone, NotYetListed, NotCommitted };
+
+// A run refused part way still commits the deletions the server accepted
+// before the refusal: the count is kept beside the error, not instead of it.
 struct DeleteResult {
-    // NotCommitted: the server did not confirm the end of the session, so
-    // none of the deletions it accepted took effect.
-    enum Outcome { LoginFailed, Refused, Gone, NotYetListed, NotCommitted, Done };
-    Outcome outcome = Done;
-    QString error;
-    int deleted = 0; // deletions carried out
+    Status status = success(); // its error's code is a DeletionOutcome
+    int deleted = 0;           // deletions carried out
 };
 
 // A local file to upload: opened by its bytes (a name need not be valid

@@ -623,17 +623,17 @@ void NetDiskWindow::deletionFinished(const DeleteResult &result, const QList<Dis
         m_index.markDeleted(entries[i].messageNumber);
     m_deleting.clear();
     m_deletedShown = 0;
-    if (result.outcome == DeleteResult::LoginFailed) {
+    if (result.status.failedWith(DeletionOutcome::LoginFailed)) {
         status(QStringLiteral(" ::: 连接不到远程服务器,请检测您的网络连接和连接帐号信息!"));
-    } else if (result.outcome == DeleteResult::NotCommitted) {
+    } else if (result.status.failedWith(DeletionOutcome::NotCommitted)) {
         // The server forgot the session's marks: every file is still there.
         m_index = m_beforeDeletion;
-        status(QStringLiteral(" ::: 文件没有被删除!服务器没有确认删除, 错误信息:") + result.error +
+        status(QStringLiteral(" ::: 文件没有被删除!服务器没有确认删除, 错误信息:") + result.status.error() +
                QStringLiteral(" 请点击[刷新]后重新删除!"));
-    } else if (result.outcome == DeleteResult::NotYetListed) {
-        status(QStringLiteral(" ::: 文件删除失败! ") + result.error + QStringLiteral("后再删除!"));
-    } else if (result.outcome != DeleteResult::Done) {
-        status(QStringLiteral(" ::: 文件删除失败!出现意外中断! 错误信息:") + result.error +
+    } else if (result.status.failedWith(DeletionOutcome::NotYetListed)) {
+        status(QStringLiteral(" ::: 文件删除失败! ") + result.status.error() + QStringLiteral("后再删除!"));
+    } else if (!result.status) {
+        status(QStringLiteral(" ::: 文件删除失败!出现意外中断! 错误信息:") + result.status.error() +
                QStringLiteral(" 您可以尝试点击[刷新]后继续删除!"));
     } else if (m_directoryDeleteMode) {
         QTreeWidget *tree = m_ui->树型框_目录显示;

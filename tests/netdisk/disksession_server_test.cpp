@@ -140,7 +140,7 @@ TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMai
     const FetchResult again = fetch();
     const QList<DiskEntry> all = again->index.entries();
     const DeleteResult d = session.remove(s.account, all, {});
-    ASSERT_EQ(d.outcome, DeleteResult::Done) << d.error.toStdString();
+    ASSERT_EQ(d.status.code<DeletionOutcome>(), DeletionOutcome::Done) << errorOf(d.status);
     EXPECT_EQ(d.deleted, 2);
     const FetchResult after = fetch();
     EXPECT_EQ(after->messageCount, 4);
@@ -191,7 +191,7 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
     QObject::connect(&jobs, &DiskJobs::removed, [&](const DeleteResult &r) { removed = r; });
     jobs.remove(s.account, {entry});
     spinUntilIdle();
-    ASSERT_TRUE(removed && removed->outcome == DeleteResult::Done);
+    ASSERT_TRUE(removed && removed->status.code<DeletionOutcome>() == DeletionOutcome::Done);
     EXPECT_EQ(deletedSoFar, 1);
 }
 
@@ -249,14 +249,14 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
               DownloadOutcome::Gone);
     EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("a.out"))));
     const DeleteResult gone = session.remove(s.account, {a, c}, {});
-    EXPECT_EQ(gone.outcome, DeleteResult::Gone);
+    EXPECT_EQ(gone.status.code<DeletionOutcome>(), DeletionOutcome::Gone);
     EXPECT_EQ(gone.deleted, 0);
 
     // Deleting c.txt deletes exactly c.txt.
     QList<QString> reported;
     const DeleteResult d =
         session.remove(s.account, {c}, [&](const DiskEntry &e) { reported << e.fileName; });
-    ASSERT_EQ(d.outcome, DeleteResult::Done);
+    ASSERT_EQ(d.status.code<DeletionOutcome>(), DeletionOutcome::Done);
     EXPECT_EQ(reported, QList<QString>{QStringLiteral("c.txt")});
     const FetchResult after = fetch();
     ASSERT_EQ(after->index.entries().size(), 1);
@@ -269,7 +269,8 @@ TEST_F(DiskSessionServerTest, RenumberedMailboxNeverHandsOverOrDeletesAnotherMai
     uploaded.fileName = QStringLiteral("new.txt");
     uploaded.messageNumber = after->messageCount + 1;
     uploaded.sinceFetch = true;
-    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).outcome, DeleteResult::NotYetListed);
+    EXPECT_EQ(session.remove(s.account, {uploaded}, {}).status.code<DeletionOutcome>(),
+              DeletionOutcome::NotYetListed);
 }
 
 TEST_F(DiskSessionServerTest, FailuresLeaveNoFileAndSendNothing)

@@ -108,7 +108,8 @@ TEST_F(HostileServerTest, AScanThatBreaksOffIsAFailureAndLeavesNothingToDeleteBy
         a.directory = QStringLiteral("d");
         a.messageNumber = 1;
         a.uidl = QStringLiteral("u1");
-        EXPECT_NE(session.remove(server.account(), {a}, {}).outcome, DeleteResult::Done);
+        EXPECT_NE(session.remove(server.account(), {a}, {}).status.code<DeletionOutcome>(),
+                  DeletionOutcome::Done);
         EXPECT_EQ(server.mails().size(), 3);
     }
 }
@@ -118,23 +119,23 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
     struct Case {
         const char *what;
         std::function<QByteArray(int session, int number, const QByteArray &own)> uidl;
-        DownloadOutcome download;       // of b.txt
-        QByteArray saved;               // what b.txt's download wrote
-        DeleteResult::Outcome deletion; // of b.txt
-        QStringList left;               // the mails left after it
+        DownloadOutcome download; // of b.txt
+        QByteArray saved;         // what b.txt's download wrote
+        DeletionOutcome deletion; // of b.txt
+        QStringList left;         // the mails left after it
     };
     const Case cases[] = {
         {"the same id for every mail",
          [](int, int, const QByteArray &) { return QByteArray("same"); },
          DownloadOutcome::Saved,
          "BBBB",
-         DeleteResult::Done,
+         DeletionOutcome::Done,
          {"u1", "u3"}},
         {"ids that repeat only after the scan",
          [](int session, int, const QByteArray &own) { return session == 1 ? own : QByteArray("u2"); },
          DownloadOutcome::Refused,
          QByteArray(),
-         DeleteResult::Refused,
+         DeletionOutcome::Refused,
          {"u1", "u2", "u3"}},
         {"ids swapped after the scan",
          [](int session, int number, const QByteArray &own) {
@@ -145,7 +146,7 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
          },
          DownloadOutcome::Refused,
          QByteArray(),
-         DeleteResult::Refused,
+         DeletionOutcome::Refused,
          {"u1", "u2", "u3"}},
     };
     for (const Case &c : cases) {
@@ -161,7 +162,7 @@ TEST_F(HostileServerTest, IdsThatRepeatOrChangeNeverHandOverOrDeleteAnotherMail)
         EXPECT_EQ(got.code<DownloadOutcome>(), c.download) << errorOf(got);
         EXPECT_EQ(test::readBytes(path), c.saved);
         const DeleteResult gone = session.remove(server.account(), {b}, {});
-        EXPECT_EQ(gone.outcome, c.deletion) << gone.error.toStdString();
+        EXPECT_EQ(gone.status.code<DeletionOutcome>(), c.deletion) << errorOf(gone.status);
         EXPECT_EQ(namesOf(server.mails()), c.left);
     }
 }
@@ -214,11 +215,11 @@ TEST_F(HostileServerTest, DeletionsWithoutIdsAreCommittedOrReportedUndone)
         std::ignore = download(server, named(r, QStringLiteral("b.txt")),
                                files.filePath(QStringLiteral("b.txt")), true);
         if (refuseQuit) {
-            EXPECT_EQ(gone.outcome, DeleteResult::NotCommitted);
+            EXPECT_EQ(gone.status.code<DeletionOutcome>(), DeletionOutcome::NotCommitted);
             EXPECT_EQ(gone.deleted, 0);
             EXPECT_EQ(namesOf(server.mails()), (QStringList{"u1", "u2", "u3"}));
         } else {
-            EXPECT_EQ(gone.outcome, DeleteResult::Done) << gone.error.toStdString();
+            EXPECT_EQ(gone.status.code<DeletionOutcome>(), DeletionOutcome::Done) << errorOf(gone.status);
             EXPECT_EQ(gone.deleted, 1);
             EXPECT_EQ(namesOf(server.mails()), (QStringList{"u2", "u3"}));
         }
