@@ -11,6 +11,7 @@
 // as a player without a thread of its own would. Set SDL_SOUNDFONTS to a large General
 // MIDI sound font to see the cost of loading it; SDL_AUDIODRIVER=disk plays
 // into a file where there is no sound card.
+#include "../benchcheck.h"
 #include "calendar/remindermusic.h"
 #include "calendar/reminderstore.h"
 #include "calendar/soundbackend.h"
@@ -48,7 +49,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     orvo::setRunDirectory(data.path());
-    orvo::calendar::EnsureDefaultMusic();
+    requireDone(orvo::calendar::EnsureDefaultMusic(), "write the default music");
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool idle = args.removeAll(QStringLiteral("--idle")) > 0;
     const bool onWindowThread = args.removeAll(QStringLiteral("--on-window-thread")) > 0;

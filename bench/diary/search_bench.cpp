@@ -1,5 +1,6 @@
 // Keyword search over ten years of daily entries (3,650 files), against
 // "grep -ril" over the same tree.
+#include "../benchcheck.h"
 #include "diary/diarysearch.h"
 #include "diary/diarystore.h"
 #include "diary/rtf/writer.h"
@@ -92,8 +93,9 @@ struct TenYears {
             store.makeDirectoriesFor(date);
             const QByteArray entry = entryFor(random, day % 100 == 7);
             bytes += entry.size();
-            diary::DiaryStore::writeEntry(store.entryPath(date), entry.chopped(1),
-                                          diary::weatherMarkOf(entry.back()));
+            requireDone(diary::DiaryStore::writeEntry(store.entryPath(date), entry.chopped(1),
+                                                      diary::weatherMarkOf(entry.back())),
+                        "write a diary entry");
         }
     }
     QTemporaryDir dir;

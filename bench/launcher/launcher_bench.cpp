@@ -1,6 +1,7 @@
 // Catalogue sizes far beyond real use: how long a routine takes on them and
 // how much memory a load needs (peak resident size is printed at the end).
 
+#include "../benchcheck.h"
 #include "core/gbk.h"
 #include "core/rundir.h"
 #include "launcher/catalog.h"
@@ -60,7 +61,7 @@ void BM_Parse50MBDenseElements(benchmark::State &state)
 void BM_Write50MBCatalogue(benchmark::State &state)
 {
     CatalogDocument doc;
-    doc.parse(largeCatalogue());
+    requireDone(doc.parse(largeCatalogue()), "parse the catalogue");
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.toBytes().size());
 }
@@ -73,11 +74,12 @@ void BM_LoadCatalogTree200Items(benchmark::State &state)
     const QString file = QuickLaunchCatalogFile();
     for (int c = 0; c < 10; ++c) {
         const QString category = QStringLiteral("分类%1").arg(c);
-        AddCategory(category, file);
+        requireDone(AddCategory(category, file), "add a category");
         for (int i = 0; i < 20; ++i)
-            AddItem(category, QStringLiteral("项目%1").arg(i),
-                    SaveNewItemPicture(RgbImage::filled(16, 16, 10, 20, 30)).value(),
-                    QStringLiteral("/bin/true"), file);
+            requireDone(AddItem(category, QStringLiteral("项目%1").arg(i),
+                                SaveNewItemPicture(RgbImage::filled(16, 16, 10, 20, 30)).value(),
+                                QStringLiteral("/bin/true"), file),
+                        "add an item");
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadCatalogTree(file, true, 44).newPictures.size());
