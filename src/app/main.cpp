@@ -10,17 +10,21 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
 
 #include <thread>
+#endif
 
 int main(int argc, char **argv)
 {
     if (const std::optional<int> answered = orvo::answerCommandLine(argc, argv))
         return *answered;
+#ifndef _WIN32
     // Reading the font configuration takes a good part of the start; it runs
     // on the other core while the application connects to the display.
     std::thread(FcInit).detach();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     // The sidebar hides in the tray; hidden windows must not end the program.
