@@ -2,6 +2,7 @@
 #include "support/testenv.h"
 #include "systools/processes.h"
 #include "systools/processformat.h"
+#include "systools/toolhelprows.h"
 #include "systools/versioninfo.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace orvo::systools;
@@ -54,7 +57,12 @@ TEST(VersionBlock, TranslationEntryNamesTheStringTable)
         ASSERT_TRUE(resource) << c.key;
         EXPECT_EQ(resource->translationKey, QString::fromLatin1(c.key));
         EXPECT_EQ(resource->strings.value(QStringLiteral("ProductName")), "Demo") << c.key;
+        // The Windows back end reads the entry as one number, language in its low word.
+        EXPECT_EQ(stringTableKey(quint32(c.language) | quint32(c.codePage) << 16),
+                  QString::fromLatin1(c.key));
     }
+    EXPECT_EQ(versionStringQuery(QStringLiteral("080404B0"), QStringLiteral("CompanyName")),
+              QStringLiteral("\\StringFileInfo\\080404B0\\CompanyName"));
 }
 
 TEST(VersionBlock, OnlyTheTableOfTheTranslationIsRead)
@@ -101,6 +109,48 @@ TEST(VersionBlock, NativeProgramShowsItsDebianPackage)
     const QString own = dir.file(QStringLiteral("mine"));
     orvo::test::writeBytes(own, "#!/bin/sh\n");
     EXPECT_TRUE(versionLinesOfFile(own).isEmpty());
+}
+
+// The fields of the tool help entries the rows are made of, with names of
+// eight units; each name is followed by a field whose bytes read as text, so
+// a name read past its array shows.
+struct ProcessEntry {
+    char16_t szExeFile[8];
+    quint32 th32ProcessID, th32ParentProcessID;
+    qint32 pcPriClassBase;
+    quint32 cntThreads, cntUsage;
+};
+struct ModuleEntry {
+    char16_t szModule[8];
+    char16_t szExePath[8];
+    quint32 th32ModuleID;
+    const quint8 *modBaseAddr;
+    quint32 modBaseSize, ProccntUsage, GlblcntUsage;
+};
+
+TEST(ToolhelpRows, EntriesFillTheirColumnsAndNamesStayInTheirArrays)
+{
+    const struct {
+        const char16_t *name; // as the system left the array, 8 units
+        const char *shown;
+    } names[] = {{u"a.exe\0xx", "a.exe"}, {u"full.exe", "full.exe"}, {u"\U0001F600.exe\0", "\U0001F600.exe"}};
+    for (const auto &name : names) {
+        ProcessEntry process{{}, 0x00420041, 4, 13, 7, 2};
+        std::copy_n(name.name, 8, process.szExeFile);
+        const ProcessRow row = processRowOf(process);
+        EXPECT_EQ(row.name, QString::fromUtf8(name.shown));
+        EXPECT_EQ(std::tuple(row.pid, row.parentPid, row.priority, row.threads, row.usage),
+                  std::tuple(0x00420041u, 4u, 13, 7, 2));
+    }
+    ModuleEntry module{{},     {}, 1,     reinterpret_cast<const quint8 *>(quintptr(0x7FF612340000)),
+                       0x2000, 3,  0xFFFF};
+    std::copy_n(u"k32.dllC", 8, module.szModule);
+    std::copy_n(u"C:\\k.dll", 8, module.szExePath);
+    const ModuleRow row = moduleRowOf(module);
+    EXPECT_EQ(std::tuple(row.name, row.path),
+              std::tuple(QStringLiteral("k32.dllC"), QStringLiteral("C:\\k.dll")));
+    EXPECT_EQ(std::tuple(row.id, row.base, row.size, row.usage, row.globalUsage),
+              std::tuple(1ull, 0x7FF612340000ull, 0x2000ull, 3, 0xFFFF));
 }
 
 TEST(ProcFs, StatFieldsIncludingAwkwardNames)
