@@ -131,6 +131,29 @@ TEST(DataHome, InstalledBinFolderMatchesWhateverItsSpelling)
     EXPECT_EQ(dataHomeFor(facts), QStringLiteral("/opt/orvo/bin"));
 }
 
+// Windows paths arrive with "\\" from the system; the run directory is
+// given in Qt's "/" wherever the rule runs.
+TEST(DataHome, WindowsBesideTheProgramWhenWritableElseInAppData)
+{
+    const struct {
+        const char *exeDir;
+        bool writable;
+        const char *appData;
+        const char *home;
+    } cases[] = {
+        {"C:/Tools/Orvo", true, "C:\\Users\\u\\AppData\\Roaming", "C:/Tools/Orvo"},
+        {"C:\\Tools\\Orvo\\", true, "", "C:/Tools/Orvo"},
+        {"D:\\", true, "", "D:/"},
+        {"C:/Program Files/Orvo", false, "C:\\Users\\u\\AppData\\Roaming\\",
+         "C:/Users/u/AppData/Roaming/Orvo"},
+        {"C:/Program Files/Orvo", false, "C:/Users/u/AppData/Roaming", "C:/Users/u/AppData/Roaming/Orvo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowsDataHomeFor(QString::fromUtf8(c.exeDir), c.writable, QString::fromUtf8(c.appData)),
+                  QString::fromUtf8(c.home))
+            << c.exeDir << " " << c.appData;
+}
+
 // The data directory is made with its missing parents, private to the user,
 // and an existing one is left as it is.
 TEST(DataHome, IsCreatedPrivateWithItsParents)
