@@ -10,17 +10,37 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <memory>
+
+#ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
 
 #include <thread>
+#endif
+
+namespace {
+
+// Where the system keeps what it starts at log-on.
+std::unique_ptr<orvo::AutostartStore> systemAutostart()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<orvo::RunKeyAutostart>();
+#else
+    return std::make_unique<orvo::XdgAutostart>();
+#endif
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (const std::optional<int> answered = orvo::answerCommandLine(argc, argv))
         return *answered;
+#ifndef Q_OS_WIN
     // Reading the font configuration takes a good part of the start; it runs
     // on the other core while the application connects to the display.
     std::thread(FcInit).detach();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     // The sidebar hides in the tray; hidden windows must not end the program.
@@ -32,7 +52,7 @@ int main(int argc, char **argv)
     // Without a desktop theme, file types still get their usual icons.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
+    orvo::SidebarWindow sidebar(systemAutostart());
     orvo::installTools(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();
