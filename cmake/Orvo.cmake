@@ -1,6 +1,29 @@
 include(GNUInstallDirs)
 # Where installed modules live; the program looks there after its own folder.
-set(ORVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvo/modules)
+# (A Windows install is one folder: they lie in "modules" beside the program.)
+if(WIN32)
+  set(ORVO_MODULE_INSTALL_DIR modules)
+else()
+  set(ORVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvo/modules)
+endif()
+# The heavy libraries behind the modules (orvo_module) are required on Linux.
+# A Windows build may be made before some of them are built for Windows: its
+# module is then left out, and the feature says it is not available.
+if(WIN32)
+  set(ORVO_HEAVY_REQUIRED QUIET)
+else()
+  set(ORVO_HEAVY_REQUIRED REQUIRED)
+endif()
+
+# Where tests under Wine find the Windows libraries: the toolchain's prefix
+# and MinGW's runtime (a list for Wine, its separator kept from CMake).
+if(WIN32)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name OUTPUT_VARIABLE libgcc
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(libgcc_dir ${libgcc} DIRECTORY)
+  set(ORVO_WINEPATH "${ORVO_WIN_PREFIX}/bin\\;${libgcc_dir}\\;/usr/x86_64-w64-mingw32/lib")
+endif()
+
 # Everything installed belongs to the main package unless it names another
 # (the web engine's module goes to a package of its own).
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME orvo)
@@ -27,6 +50,11 @@ endfunction()
 #   SERVICES - needs the mail/HTTP test services started by ./test (label "services").
 function(orvo_test name)
   cmake_parse_arguments(A "GUI;XVFB;SERVICES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  # A Windows build runs under Wine the tests of the logic that is the same on
+  # both systems or has a Windows back end (ORVO_WINDOWS_TESTS, tests/).
+  if(WIN32 AND NOT name IN_LIST ORVO_WINDOWS_TESTS)
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orvo_common GTest::gtest GTest::gmock ${A_LIBS})
   # Tests find the modules in the build's module folder.
@@ -63,6 +91,11 @@ function(orvo_test name)
   endif()
   if(run_serial)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(WIN32)
+    # Under Wine the test finds the Windows libraries through WINEPATH.
+    list(APPEND labels windows)
+    set(env "${env};WINEDEBUG=-all;WINEPATH=${ORVO_WINEPATH};QT_PLUGIN_PATH=${ORVO_WIN_PREFIX}/plugins")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared;ORVO_MODULE_PATH=${CMAKE_BINARY_DIR}/run/modules")
@@ -101,4 +134,33 @@ function(orvo_module name)
   set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run/modules)
   install(TARGETS ${name} LIBRARY DESTINATION ${ORVO_MODULE_INSTALL_DIR} COMPONENT ${A_COMPONENT})
   set_property(GLOBAL APPEND PROPERTY ORVO_MODULES ${name})
+endfunction()
+
+# orvo_pictures(target NAME name DIR folder): compiles the pictures (*.svg,
+# *.gif) and style sheets (*.qss) of a folder into the target's resources as
+# ":/<name>/<file>". Windows builds carry no SVG module: each SVG is drawn to a
+# PNG at twice its size at build time (rsvg-convert) and kept under the SVG's
+# name, which the image reader then recognises by its content.
+function(orvo_pictures target)
+  cmake_parse_arguments(A "" "NAME;DIR" "" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${A_DIR}/*.svg ${A_DIR}/*.gif ${A_DIR}/*.qss)
+  if(NOT WIN32)
+    qt_add_resources(${target} ${A_NAME} PREFIX "/${A_NAME}" BASE ${A_DIR} FILES ${files})
+    return()
+  endif()
+  find_program(ORVO_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures_${A_NAME})
+  set(resources)
+  foreach(file ${files})
+    get_filename_component(file_name ${file} NAME)
+    if(file MATCHES "\\.svg$")
+      set(png ${out_dir}/${file_name}.png)
+      add_custom_command(OUTPUT ${png} COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND ${ORVO_RSVG_CONVERT} -z 2 -f png -o ${png} ${file} DEPENDS ${file} VERBATIM)
+      set(file ${png})
+    endif()
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${file_name})
+    list(APPEND resources ${file})
+  endforeach()
+  qt_add_resources(${target} ${A_NAME} PREFIX "/${A_NAME}" FILES ${resources})
 endfunction()

@@ -34,13 +34,12 @@ QString dataHome()
 QString modulesFound()
 {
     for (const QString &folder : moduleSearchPath()) {
-        const QStringList files =
-            QDir(folder).entryList({QStringLiteral("lib*.so")}, QDir::Files, QDir::Name);
-        if (files.isEmpty())
-            continue;
         QStringList names;
-        for (const QString &file : files)
-            names << file.mid(3, file.size() - 6);
+        for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::Name))
+            if (const QString name = moduleNameOfFile(file); !name.isEmpty())
+                names << name;
+        if (names.isEmpty())
+            continue;
         return QStringLiteral("%1 (%2)").arg(folder, names.join(QStringLiteral(", ")));
     }
     return QStringLiteral("none found");

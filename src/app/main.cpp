@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#ifndef Q_OS_WIN
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
 
 #include <thread>
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> answered = orvo::answerCommandLine(argc, argv))
         return *answered;
-#ifndef Q_OS_WIN
+#ifndef _WIN32
     // Reading the font configuration takes a good part of the start; it runs
     // on the other core while the application connects to the display.
     std::thread(FcInit).detach();

@@ -14,7 +14,7 @@ QStringList moduleSearchPath()
 {
     QStringList folders;
     const QString fromEnvironment = qEnvironmentVariable("ORVO_MODULE_PATH");
-    for (const QString &folder : fromEnvironment.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString &folder : fromEnvironment.split(QDir::listSeparator(), Qt::SkipEmptyParts))
         folders << folder;
     if (QCoreApplication::instance()) {
         const QString programDir = QCoreApplication::applicationDirPath();
@@ -31,6 +31,28 @@ QStringList moduleSearchPath()
     return folders;
 }
 
+namespace {
+#ifdef Q_OS_WIN
+constexpr QLatin1StringView ModuleSuffix(".dll");
+#else
+constexpr QLatin1StringView ModuleSuffix(".so");
+#endif
+constexpr QLatin1StringView ModulePrefix("lib");
+} // namespace
+
+QString moduleFileName(const QString &name)
+{
+    return ModulePrefix + name + ModuleSuffix;
+}
+
+QString moduleNameOfFile(const QString &fileName)
+{
+    const qsizetype nameLength = fileName.size() - ModulePrefix.size() - ModuleSuffix.size();
+    if (nameLength <= 0 || !fileName.startsWith(ModulePrefix) || !fileName.endsWith(ModuleSuffix))
+        return {};
+    return fileName.mid(ModulePrefix.size(), nameLength);
+}
+
 Result<QObject *> loadModuleObject(const QString &name)
 {
     // QPluginLoader keeps one root object per library; the lock keeps two
@@ -40,10 +62,10 @@ Result<QObject *> loadModuleObject(const QString &name)
     std::lock_guard lock(loading);
     if (const auto known = loaded.find(name); known != loaded.end())
         return known->second;
-    const QString fileName = QStringLiteral("lib%1.so").arg(name);
+    const QString fileName = moduleFileName(name);
     const QStringList folders = moduleSearchPath();
     QString lastError =
-        QStringLiteral("Module %1 not found in %2").arg(fileName, folders.join(QLatin1Char(':')));
+        QStringLiteral("Module %1 not found in %2").arg(fileName, folders.join(QDir::listSeparator()));
     for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(fileName);
         if (!QFileInfo(path).isFile())

@@ -15,12 +15,18 @@ namespace orvo {
 // Qt plugin in the "modules" folder beside the program (or the installed
 // module folder), and loaded when the feature is first used.
 //
-// The folders searched, in order: $ORVO_MODULE_PATH (":"-separated), the
+// The folders searched, in order: $ORVO_MODULE_PATH (separated by ":", on
+// Windows by ";"), the
 // "modules" folder beside the executable, the module folder of an install
 // whose bin directory holds the executable, the installed module folder.
 QStringList moduleSearchPath();
 
-// The root object of the module "name" (file "lib<name>.so"), loaded on the
+// The file of the module "name": "lib<name>.so", on Windows "lib<name>.dll".
+QString moduleFileName(const QString &name);
+// The module a file in a module folder holds, or empty for another file.
+QString moduleNameOfFile(const QString &fileName);
+
+// The root object of the module "name" (its moduleFileName), loaded on the
 // first call; later calls return the same object. Thread-safe.
 Result<QObject *> loadModuleObject(const QString &name);
 

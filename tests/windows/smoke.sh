@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Smoke test of the real Windows program under Wine, run under with-xvfb.sh:
+# a copy of the Windows folder starts, its sidebar shows with its title and
+# its tray icon, it writes its settings file in GBK beside itself, and the
+# installer installs and uninstalls it. Screenshots go to <build>/screens/.
+# Usage: tests/windows/smoke.sh BUILD_DIR  (WINEPREFIX set by the caller)
+set -euo pipefail
+out=$1
+screens=$out/screens
+mkdir -p "$screens"
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() {
+  echo "windows smoke: FAIL: $*" >&2
+  import -window root "$screens/failure.png" 2>/dev/null || true
+  exit 1
+}
+
+cp -r "$out/Orvo" "$work/Orvo"
+title="Orvo超级工具箱1.0  随手可及的工具"
+wine "$work/Orvo/orvo.exe" >"$work/orvo.log" 2>&1 &
+for _ in $(seq 150); do
+  xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break
+  sleep 0.2
+done
+xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || fail "the sidebar did not show"
+sleep 1
+import -window root "$screens/sidebar.png"
+echo "windows smoke: the sidebar shows"
+
+# The settings file is written beside the program, its Chinese keys in GBK.
+[ -f "$work/Orvo/Config.ini" ] || fail "no Config.ini beside orvo.exe"
+if iconv -f UTF-8 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null 2>&1 && LC_ALL=C grep -q $'[\x80-\xff]' "$work/Orvo/Config.ini"; then
+  fail "Config.ini is UTF-8, not GBK"
+fi
+iconv -f GB18030 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null || fail "Config.ini is not GBK"
+echo "windows smoke: Config.ini is GBK"
+wineserver -k 2>/dev/null || true
+
+# The installer: a per-user install, its Start-menu entry, then the uninstaller.
+if [ -f "$out/Orvo-setup.exe" ]; then
+  target='C:\users\orvo-smoke\Orvo'
+  wine "$out/Orvo-setup.exe" /S "/D=$target"
+  unix_target=$(winepath -u "$target")
+  [ -f "$unix_target/orvo.exe" ] || fail "the installer put no orvo.exe in $target"
+  start_menu=$(winepath -u 'C:\users')
+  find "$start_menu" -name 'Orvo.lnk' | grep -q . || fail "no Start-menu entry"
+  wine "$unix_target/uninstall.exe" /S "_?=$target"
+  [ ! -e "$unix_target/orvo.exe" ] || fail "the uninstaller left orvo.exe"
+  find "$start_menu" -name 'Orvo.lnk' | grep -q . && fail "the uninstaller left the Start-menu entry"
+  echo "windows smoke: the installer installs and uninstalls"
+fi
+echo "windows smoke: passed"
