@@ -1,6 +1,7 @@
 #include "core/atomicfile.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <string>
 
@@ -43,12 +44,24 @@ Status syncToDisk(QFile &file)
 
 Status replaceFile(const QString &from, const QString &to)
 {
-    // rename() of the C library refuses an existing target; this replaces it
-    // in one step, and returns once the move itself is on the disk.
-    if (!MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return failure(systemError(GetLastError()));
-    return success();
+    const std::wstring source = nativePath(from);
+    const std::wstring target = nativePath(to);
+    // A virus scanner or the search indexer may hold the target open for a
+    // moment after it changed; the replace is tried again for a while then.
+    constexpr int Tries = 10;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        // rename() of the C library refuses an existing target; this replaces
+        // it in one step, and returns once the move itself is on the disk.
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return success();
+        error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+            break;
+    }
+    return failure(systemError(error));
 }
 
 } // namespace orvo
