@@ -51,7 +51,7 @@ public:
 // separators, quoted, since the system splits unquoted data at blanks.
 QString runValueData(const QString &program);
 // The program a Run value's data starts, with Qt's "/" separators: the
-// quoted part, or without quotes the whole data.
+// text inside the first quotes, or without quotes the whole data.
 QString programOfRunValue(const QString &data);
 
 // The executable's own path, as the autostart entry must name it.

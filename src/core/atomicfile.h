@@ -52,7 +52,7 @@ Status writeFileAtomically(const QString &path, const QByteArray &contents);
 // streamed: a large file is never held in memory whole.
 Status copyFileAtomically(const QString &source, const QString &destination);
 
-// The system's part of the writes above, one file per system.
+// What the writes above ask of the system, one file per system.
 // Sends what an open file holds through to the disk; a file system that
 // cannot sync is written all the same and is no failure.
 Status syncToDisk(QFile &file);

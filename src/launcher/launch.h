@@ -32,7 +32,7 @@ std::optional<LaunchCommand> launchCommandFor(const QString &pathText);
 // Starts the command detached: the launcher keeps no child process behind.
 Status StartCommandLine(const QString &pathText);
 
-// The system's part, one file per system.
+// What starting asks of the system, one file per system.
 // Opening a file with the program its type is associated with: "xdg-open"
 // with the file on Linux; on Windows the shell finds the program from the
 // file itself, so the command is the file alone.
