@@ -212,6 +212,22 @@ Status XdgAutostart::write(const QString &command)
     return writeFileAtomically(filePath(), text.toUtf8());
 }
 
+QString runValueData(const QString &program)
+{
+    // Replaced by hand so the rule is the same wherever it is built and tested.
+    return QStringLiteral("\"") + QString(program).replace(u'/', u'\\') + u'"';
+}
+
+QString programOfRunValue(const QString &data)
+{
+    QString program = data.trimmed();
+    if (program.startsWith(u'"')) {
+        const qsizetype close = program.indexOf(u'"', 1);
+        program = program.mid(1, close < 0 ? -1 : close - 1);
+    }
+    return program.replace(u'\\', u'/');
+}
+
 QString autostartCommand()
 {
     // Not the run directory: an installed copy keeps its data apart from itself.

@@ -36,6 +36,24 @@ private:
     QString m_directory;
 };
 
+#ifdef Q_OS_WIN
+// The value "Orvo" of HKEY_CURRENT_USER's key
+// Software\Microsoft\Windows\CurrentVersion\Run, which the system runs at
+// log-on: the program's quoted path while autostart is on; off removes it.
+class RunKeyAutostart : public AutostartStore {
+public:
+    QString read() const override;
+    Status write(const QString &command) override;
+};
+#endif
+
+// The data of the Run value for a program: its path with Windows' "\"
+// separators, quoted, since the system splits unquoted data at blanks.
+QString runValueData(const QString &program);
+// The program a Run value's data starts, with Qt's "/" separators: the
+// text inside the first quotes, or without quotes the whole data.
+QString programOfRunValue(const QString &data);
+
 // The executable's own path, as the autostart entry must name it.
 QString autostartCommand();
 

@@ -10,11 +10,27 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <memory>
+
 #ifndef _WIN32
 #include <fontconfig/fontconfig.h>
 
 #include <thread>
 #endif
+
+namespace {
+
+// Where the system keeps what it starts at log-on.
+std::unique_ptr<orvo::AutostartStore> systemAutostart()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<orvo::RunKeyAutostart>();
+#else
+    return std::make_unique<orvo::XdgAutostart>();
+#endif
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,7 +52,7 @@ int main(int argc, char **argv)
     // Without a desktop theme, file types still get their usual icons.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    orvo::SidebarWindow sidebar(std::make_unique<orvo::XdgAutostart>());
+    orvo::SidebarWindow sidebar(systemAutostart());
     orvo::installTools(sidebar);
     orvo::ui::setTopmost(&sidebar, true);
     sidebar.show();

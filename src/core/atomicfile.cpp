@@ -3,11 +3,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
-
 namespace orvo {
 namespace {
 
@@ -18,11 +13,6 @@ QString finalTarget(const QString &path)
     for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
     return info.isSymLink() ? path : info.absoluteFilePath();
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -69,14 +59,10 @@ Status AtomicFileWriter::commit()
         return failure(QStringLiteral("文件未打开"));
     if (!m_file.flush())
         return failure(m_file.errorString());
-    // A file system that cannot sync (EINVAL) is written all the same.
-    if (m_durability == Durability::Synced && ::fsync(m_file.handle()) != 0 && errno != EINVAL)
-        return failure(systemError());
+    if (m_durability == Durability::Synced)
+        ORVO_TRY_STATUS(syncToDisk(m_file));
     m_file.close();
-    // rename() replaces the target in one step: readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
-                    QFile::encodeName(m_target).constData()) != 0)
-        return failure(systemError());
+    ORVO_TRY_STATUS(replaceFile(m_file.fileName(), m_target));
     m_pending = false;
     return success();
 }

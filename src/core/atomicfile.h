@@ -52,6 +52,14 @@ Status writeFileAtomically(const QString &path, const QByteArray &contents);
 // streamed: a large file is never held in memory whole.
 Status copyFileAtomically(const QString &source, const QString &destination);
 
+// What the writes above ask of the system, one file per system.
+// Sends what an open file holds through to the disk; a file system that
+// cannot sync is written all the same and is no failure.
+Status syncToDisk(QFile &file);
+// Puts the closed file from in the place of to in one step: readers see the
+// old file or the new one.
+Status replaceFile(const QString &from, const QString &to);
+
 // The bound of a whole-file read when the caller names none: far above the
 // program's own files, far below what exhausts the memory.
 inline constexpr qint64 WholeFileLimit = qint64(256) << 20;

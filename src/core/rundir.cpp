@@ -17,10 +17,16 @@ QString &storedRunDirectory()
     return dir;
 }
 
+// A drive's root keeps its slash: "D:" alone names the current folder of D.
+bool isDriveRoot(const QString &path)
+{
+    return path.size() == 3 && path[0].isLetter() && path[1] == u':' && path[2] == u'/';
+}
+
 QString withoutTrailingSlash(QString path)
 {
     path = QDir::cleanPath(path);
-    if (path.size() > 1 && path.endsWith(u'/'))
+    if (path.size() > 1 && path.endsWith(u'/') && !isDriveRoot(path))
         path.chop(1);
     return path;
 }
@@ -82,6 +88,16 @@ QString dataHomeFor(const DataHomeFacts &facts)
     return isInstalled(facts) ? userDataDirectory(facts) : withoutTrailingSlash(facts.executableDir);
 }
 
+QString windowsDataHomeFor(const QString &executableDir, bool executableDirWritable, const QString &appData)
+{
+    const auto qtPath = [](QString path) {
+        // Replaced by hand: Qt changes "\\" only where it is the native separator.
+        path = withoutTrailingSlash(path.replace(u'\\', u'/'));
+        return path.size() == 2 && path[1] == u':' ? path + u'/' : path;
+    };
+    return executableDirWritable ? qtPath(executableDir) : qtPath(appData + QStringLiteral("/Orvo"));
+}
+
 bool isWritableDirectory(const QString &dir)
 {
     if (!QFileInfo(dir).isDir())
@@ -118,7 +134,15 @@ bool makeDataHome(const QString &dir)
 
 QString homeOfData()
 {
-    const QString dir = dataHomeFor(currentDataHomeFacts(QCoreApplication::applicationDirPath()));
+    const QString executableDir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    QString appData = qEnvironmentVariable("APPDATA");
+    if (appData.isEmpty())
+        appData = QDir::homePath() + QStringLiteral("/AppData/Roaming");
+    const QString dir = windowsDataHomeFor(executableDir, isWritableDirectory(executableDir), appData);
+#else
+    const QString dir = dataHomeFor(currentDataHomeFacts(executableDir));
+#endif
     // A failure leaves the data unwritable, which every data file already
     // treats as a silent failure.
     makeDataHome(dir);

@@ -32,6 +32,11 @@ struct DataHomeFacts {
 // in the user's data directory, $XDG_DATA_HOME/Orvo or ~/.local/share/Orvo.
 QString dataHomeFor(const DataHomeFacts &facts);
 
+// Windows: the folder of orvo.exe when the program may write there, else
+// "Orvo" in the user's roaming application data (%APPDATA%), given with
+// either separator. Qt's "/" in the result.
+QString windowsDataHomeFor(const QString &executableDir, bool executableDirWritable, const QString &appData);
+
 // Whether a file can be created in dir: permission bits alone do not tell
 // about read-only mounts or the superuser.
 bool isWritableDirectory(const QString &dir);
@@ -43,7 +48,8 @@ DataHomeFacts currentDataHomeFacts(const QString &executableDir);
 // exists afterwards.
 bool makeDataHome(const QString &dir);
 
-// The run directory for this process, created when missing.
+// The run directory for this process, by the rule of the system it runs on,
+// created when missing.
 QString homeOfData();
 
 } // namespace orvo

@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <unistd.h>
-
 namespace orvo::dbbrowser {
 namespace {
 
@@ -46,8 +44,9 @@ bool openedElsewhere(const QString &path)
 
 Status writePage(QFile &file, qint64 offset, const QByteArray &page)
 {
-    if (!file.seek(offset) || file.write(page) != page.size() || !file.flush() || ::fsync(file.handle()) != 0)
+    if (!file.seek(offset) || file.write(page) != page.size() || !file.flush())
         return failure(QStringLiteral("写入文件失败: %1").arg(file.errorString()));
+    ORVO_TRY_STATUS(syncToDisk(file));
     file.seek(offset);
     if (file.read(page.size()) != page)
         return failure(QStringLiteral("写入后读回的内容不一致"));

@@ -1,9 +1,6 @@
 #include "launcher/fileiconimage.h"
 
-#include "launcher/choosefile.h"
-
 #include <QBuffer>
-#include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 
@@ -40,46 +37,9 @@ QImage BestIcoPicture(const QByteArray &ico)
     return best;
 }
 
-namespace {
-
-QImage themePicture(const QStringList &names)
-{
-    for (const QString &name : names) {
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            return icon.pixmap(QSize(ChosenIconSize, ChosenIconSize)).toImage();
-    }
-    return {};
-}
-
-QImage filePicture(const QString &file)
-{
-    QImageReader reader(file);
-    if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.format() == "svg")
-        reader.setScaledSize(QSize(ChosenIconSize, ChosenIconSize));
-    return reader.read();
-}
-
-QImage pictureOf(const FileIcon &icon)
-{
-    switch (icon.kind) {
-    case FileIcon::Kind::IcoData:
-        return BestIcoPicture(icon.icoData);
-    case FileIcon::Kind::ImageFile:
-        return filePicture(icon.imageFile);
-    case FileIcon::Kind::ThemeIcon:
-        return themePicture(icon.themeNames);
-    case FileIcon::Kind::None:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
 QImage FirstIconOnWhite(const QString &path)
 {
-    const QImage picture = pictureOf(FirstIconOf(path));
+    const QImage picture = FileIconPicture(path);
     if (picture.isNull())
         return {};
     QImage canvas(ChosenIconSize, ChosenIconSize, QImage::Format_RGB32);

@@ -10,11 +10,6 @@ namespace orvo::launcher {
 
 namespace {
 
-LaunchCommand openWithAssociatedProgram(const QString &file)
-{
-    return LaunchCommand{QStringLiteral("xdg-open"), {file}, {}};
-}
-
 std::optional<LaunchCommand> fromDesktopFile(const QString &file)
 {
     const QByteArray content = readDesktopFile(file);
@@ -31,6 +26,28 @@ std::optional<LaunchCommand> fromDesktopFile(const QString &file)
     const QString program = args.takeFirst();
     return LaunchCommand{program, args,
                          desktopEntryValue(content, QStringLiteral("Path")).value_or(QString())};
+}
+
+QString windowsArgument(const QString &argument)
+{
+    const bool plain = !argument.isEmpty() && !argument.contains(u' ') && !argument.contains(u'\t') &&
+                       !argument.contains(u'"');
+    if (plain)
+        return argument;
+    QString quoted = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there each stands doubled,
+        // and one more escapes the quote itself.
+        quoted += QString(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    return quoted + QString(2 * backslashes, u'\\') + u'"';
 }
 
 } // namespace
@@ -60,11 +77,15 @@ Status StartCommandLine(const QString &pathText)
     const auto command = launchCommandFor(pathText);
     if (!command)
         return failure(QStringLiteral("没有可运行的程序"));
-    // startDetached forks twice: the program is never our child, so no zombie
-    // is left whether it runs for a second or for days.
-    if (!QProcess::startDetached(command->program, command->arguments, command->workingDirectory))
-        return failure(QStringLiteral("无法运行: ") + command->program);
-    return success();
+    return startDetached(*command);
+}
+
+QString windowsParameters(const QStringList &arguments)
+{
+    QStringList quoted;
+    for (const QString &argument : arguments)
+        quoted.append(windowsArgument(argument));
+    return quoted.join(u' ');
 }
 
 Status RunCatalogItem(const QString &category, const QString &item, const QString &file)

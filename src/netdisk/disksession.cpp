@@ -16,8 +16,10 @@
 
 #include <optional>
 
+#ifndef Q_OS_WIN
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 namespace orvo::netdisk {
 
@@ -74,6 +76,17 @@ private:
     int m_done = 0;
 };
 
+// The file under a second name, through which the sender attaches it.
+bool secondName(const QByteArray &file, const QString &name)
+{
+#ifdef Q_OS_WIN
+    // Symbolic links need a privilege ordinary users lack; a copy serves.
+    return QFile::copy(QFile::decodeName(file), name);
+#else
+    return ::symlink(file.constData(), QFile::encodeName(name).constData()) == 0;
+#endif
+}
+
 } // namespace
 
 QString nameOfBytes(const QByteArray &bytes)
@@ -91,6 +104,11 @@ LocalFile localFileOf(const QString &path)
     const QString name = nameOfPath(path);
     if (QFileInfo::exists(path) || name.isEmpty())
         return {bytes, name};
+#ifdef Q_OS_WIN
+    // Windows keeps names as UTF-16: each reads back from its own name, and
+    // there is no folder of raw bytes to search.
+    return {bytes, name};
+#else
     // A name that is not valid UTF-8 came through with replacement
     // characters; the one entry of the folder whose name reads the same is
     // it. Several such entries are not told apart: none is taken.
@@ -106,6 +124,7 @@ LocalFile localFileOf(const QString &path)
         ::closedir(dir);
     }
     return matches == 1 ? found : LocalFile{bytes, name};
+#endif
 }
 
 QString DiskSession::mailboxKey(const mail::MailAccount &account)
@@ -233,8 +252,7 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
         if (QFile::encodeName(attach) != file.path || mail::fileNameOfPath(attach) != file.name) {
             linkFolder.emplace();
             attach = linkFolder->filePath(file.name);
-            if (!linkFolder->isValid() ||
-                ::symlink(file.path.constData(), QFile::encodeName(attach).constData()) != 0) {
+            if (!linkFolder->isValid() || !secondName(file.path, attach)) {
                 return failure(SendOutcome::Unreadable, QStringLiteral("无法读取文件: %1").arg(file.name));
             }
         }

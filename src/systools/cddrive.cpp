@@ -86,6 +86,11 @@ bool unmountWithUdisks(const QString &device)
     return runUdisks(QStringLiteral("unmount"), device);
 }
 
+std::shared_ptr<CdDrive> systemCdDrive()
+{
+    return std::make_shared<LinuxCdDrive>();
+}
+
 LinuxCdDrive::LinuxCdDrive()
     : LinuxCdDrive(
           Paths{}, [](int fd, unsigned long request) { return ::ioctl(fd, request, 0); }, mountWithUdisks,

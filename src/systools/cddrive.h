@@ -5,11 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+#include <QStringView>
+
 #include <functional>
+#include <memory>
 
 // The CD drive: its tray and the disc's contents. The window and the tray
-// menu see only CdDrive; the back end of this system uses /sys, ioctl and
-// the mount table (another system would send its media commands).
+// menu see only CdDrive; the Linux back end uses /sys, ioctl and the mount
+// table, the Windows one the drive letters and media control commands.
 namespace orvo::systools {
 
 class CdDrive {
@@ -28,6 +32,24 @@ public:
     virtual QString discRoot(const QString &drive) = 0;
 };
 
+// The drive of the system Orvo was built for.
+std::shared_ptr<CdDrive> systemCdDrive();
+
+#ifdef Q_OS_WIN
+// Windows: the first drive letter whose type is a CD drive ("E:\"); the tray
+// moves through the media control interface's CD audio device, and a disc
+// is in when the drive's volume can be read.
+class WindowsCdDrive : public CdDrive {
+public:
+    QString FindCdDrive() override;
+    void OpenCdTray() override;
+    void CloseCdTray() override;
+    QString discRoot(const QString &drive) override;
+
+    // Sends the tray command (what OpenCdTray and CloseCdTray do).
+    Status sendTrayCommand(bool open);
+};
+#else
 // Linux: drives are the sr* block devices, first by name.
 class LinuxCdDrive : public CdDrive {
 public:
@@ -67,6 +89,14 @@ QString mountPointOf(const QByteArray &mountInfo, const QString &device);
 // Mount and unmount through UDisks2 (udisksctl) when it is installed.
 bool mountWithUdisks(const QString &device);
 bool unmountWithUdisks(const QString &device);
+#endif
+
+// The drive roots in what GetLogicalDriveStringsW filled in ("C:\", "E:\",
+// each ended by a zero, the list by an empty one), in its order.
+QStringList driveRootsOf(QStringView filled);
+// The media control command that opens or closes the tray and returns once
+// the tray has moved.
+QString mciTrayCommand(bool open);
 
 // The texts of the missing-drive message.
 inline constexpr const char *NoCdDriveText = "在您的电脑未发现光驱!";

@@ -48,7 +48,7 @@ void BrowseCd(const std::shared_ptr<CdDrive> &drive, QWidget *parent)
 
 CdDriveWindow::CdDriveWindow(std::shared_ptr<CdDrive> drive, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::CdDriveWindow>()),
-      m_drive(drive ? std::move(drive) : std::make_shared<LinuxCdDrive>())
+      m_drive(drive ? std::move(drive) : systemCdDrive())
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint, true);

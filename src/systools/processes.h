@@ -5,11 +5,12 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // The processes of the machine and the files mapped into one of them, and
-// ending processes. The window sees only ProcessSource; the back end of this
-// system reads /proc (another system would take its own snapshots).
+// ending processes. The window sees only ProcessSource; the Linux back end
+// reads /proc, the Windows one takes tool help snapshots.
 namespace orvo::systools {
 
 struct ProcessRow {
@@ -27,7 +28,7 @@ struct ProcessRow {
 struct ModuleRow {
     QString name;
     QString path;
-    quint64 id = 0;   // the file's inode number
+    quint64 id = 0;   // the file's inode number (Windows: the module's id)
     quint64 base = 0; // lowest address the file is mapped at
     quint64 size = 0; // bytes mapped, all mappings together
     int usage = 0;    // number of mappings in the process
@@ -46,6 +47,19 @@ public:
     virtual void endProcesses(const QList<quint32> &pids, std::chrono::milliseconds grace) = 0;
 };
 
+// The process source of the system Orvo was built for.
+std::shared_ptr<ProcessSource> systemProcessSource();
+
+#ifdef Q_OS_WIN
+// Windows: tool help snapshots of the processes and of one process's modules;
+// ending asks the process's top-level windows to close first.
+class ToolhelpSource : public ProcessSource {
+public:
+    QList<ProcessRow> processes() override;
+    QList<ModuleRow> modules(quint32 pid) override;
+    void endProcesses(const QList<quint32> &pids, std::chrono::milliseconds grace) override;
+};
+#else
 // Linux: reads a /proc tree (another root for tests).
 class ProcFsSource : public ProcessSource {
 public:
@@ -68,5 +82,6 @@ QList<ModuleRow> parseMaps(const QByteArray &maps);
 // where the column expects the Windows base priority (8 normal, higher is
 // faster): 8 - nice / 2, kept within 1..15.
 int priorityFromNice(int nice);
+#endif
 
 } // namespace orvo::systools

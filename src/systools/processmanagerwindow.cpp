@@ -93,7 +93,7 @@ QString versionFileOf(const QString &name, const QString &executable, const QLis
 
 ProcessManagerWindow::ProcessManagerWindow(std::shared_ptr<ProcessSource> source, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::ProcessManagerWindow>()),
-      m_source(source ? std::move(source) : std::make_shared<ProcFsSource>())
+      m_source(source ? std::move(source) : systemProcessSource())
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint, true);

@@ -178,6 +178,11 @@ QList<ModuleRow> parseMaps(const QByteArray &maps)
     return modules;
 }
 
+std::shared_ptr<ProcessSource> systemProcessSource()
+{
+    return std::make_shared<ProcFsSource>();
+}
+
 ProcFsSource::ProcFsSource(QString root) : m_root(std::move(root)) {}
 
 QList<ProcessRow> ProcFsSource::processes()

@@ -3,7 +3,6 @@
 #include "core/atomicfile.h"
 #include "core/zip.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,24 +12,14 @@
 namespace orvo::systools {
 namespace {
 
-constexpr int ProgramTimeoutMs = 120000;
-
 QString utf8(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
-bool finishedWell(QProcess &process)
-{
-    // waitForFinished() is false for a process that has already ended.
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(ProgramTimeoutMs))
-        return false;
-    return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// A directory only this user can enter (mkdtemp makes it 0700), so no one
-// else can plant or read the export file; gone with the object.
+// A directory only this user can enter (mkdtemp makes it 0700; on Windows it
+// lies in the user's own temporary folder), so no one else can plant or read
+// the export file; gone with the object.
 std::unique_ptr<QTemporaryDir> privateDirectory()
 {
     auto dir = std::make_unique<QTemporaryDir>();
@@ -52,44 +41,13 @@ Status importExport(SettingsDatabase &database, const QByteArray &bytes)
 
 } // namespace
 
-DconfDatabase::DconfDatabase(QString program) : m_program(std::move(program)) {}
-
-Status DconfDatabase::exportTo(const QString &file)
+bool finishedWell(QProcess &process)
 {
-    QProcess dump;
-    dump.setStandardErrorFile(QProcess::nullDevice());
-    dump.start(m_program, {QStringLiteral("dump"), QStringLiteral("/")});
-    if (!dump.waitForStarted())
-        return failure(QStringLiteral("无法启动 dconf"));
-    QByteArray text;
-    const QDeadlineTimer deadline(ProgramTimeoutMs);
-    while (dump.state() != QProcess::NotRunning && text.size() <= MaxExportBytes && !deadline.hasExpired()) {
-        dump.waitForReadyRead(1000);
-        text += dump.readAllStandardOutput();
-    }
-    text += dump.readAllStandardOutput();
-    if (dump.state() != QProcess::NotRunning) {
-        // Too much, or hung: either way there is no export to keep.
-        dump.kill();
-        dump.waitForFinished();
-        return success();
-    }
-    if (!finishedWell(dump) || text.size() > MaxExportBytes)
-        return success(); // it ran; no export file is the failure the packing reports
-    (void)writeFileAtomically(file, text);
-    return success();
-}
-
-Status DconfDatabase::importFrom(const QString &file)
-{
-    QProcess load;
-    load.setStandardInputFile(file);
-    load.start(m_program, {QStringLiteral("load"), QStringLiteral("/")});
-    if (!load.waitForStarted())
-        return failure(QStringLiteral("无法启动 dconf"));
-    if (!finishedWell(load))
-        return failure(QString::fromUtf8(load.readAllStandardError()));
-    return success();
+    // waitForFinished() is false for a process that has already ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(SettingsProgramTimeoutMs))
+        return false;
+    return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 QString defaultBackupName(const QDateTime &now)

@@ -8,15 +8,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 // Backup and restore of the desktop's settings database into a ".rbak"
 // archive: a ZIP with the single entry "RegBack.reg", the database's own
 // export text.
 namespace orvo::systools {
 
-// The database and its export program. The back end of this system is
-// dconf (the desktop's settings); another system would use its registry
-// editor.
+// The database and its export program: dconf (the desktop's settings) on
+// Linux, the registry through its editor on Windows.
 class SettingsDatabase {
 public:
     virtual ~SettingsDatabase() = default;
@@ -28,6 +30,19 @@ public:
     virtual Status importFrom(const QString &file) = 0;
 };
 
+#ifdef Q_OS_WIN
+// "regedit /e <file>" and "regedit /s <file>": the file is one Orvo made in a
+// directory of its own, and travels as one argument, never through a shell.
+class RegeditDatabase : public SettingsDatabase {
+public:
+    explicit RegeditDatabase(QString program = QStringLiteral("regedit"));
+    Status exportTo(const QString &file) override;
+    Status importFrom(const QString &file) override;
+
+private:
+    QString m_program;
+};
+#else
 // "dconf dump /" and "dconf load /"; the file travels through the program's
 // standard output and input, so no path is ever part of a command line.
 class DconfDatabase : public SettingsDatabase {
@@ -39,6 +54,16 @@ public:
 private:
     QString m_program;
 };
+#endif
+
+// The database of the system Orvo was built for.
+std::shared_ptr<SettingsDatabase> systemSettingsDatabase();
+
+// How long a settings program may take to export or import everything.
+inline constexpr int SettingsProgramTimeoutMs = 120000;
+// For the back ends: waits, within the time a settings program is given, for
+// the process to end, and says whether it ended by itself with exit code 0.
+bool finishedWell(QProcess &process);
 
 inline constexpr const char *ExportFileName = "RegBack.reg";
 // An export bigger than this is not a settings database: refused unread.

@@ -33,7 +33,7 @@ QString utf8(const char *text)
 RegistryBackupWindow::RegistryBackupWindow(std::shared_ptr<SettingsDatabase> database,
                                            QPointer<QTimer> reminderTimer, int startAction, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::RegistryBackupWindow>()),
-      m_database(database ? std::move(database) : std::make_shared<DconfDatabase>()),
+      m_database(database ? std::move(database) : systemSettingsDatabase()),
       m_reminderTimer(std::move(reminderTimer)), m_startAction(startAction)
 {
     m_ui->setupUi(this);

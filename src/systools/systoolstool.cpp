@@ -25,7 +25,7 @@ void installSystemTools(ToolHost &host, SystemToolBackends backends)
     };
     router.define(Tool::ProcessManager, std::move(processes));
 
-    std::shared_ptr<CdDrive> drive = backends.cdDrive ? backends.cdDrive : std::make_shared<LinuxCdDrive>();
+    std::shared_ptr<CdDrive> drive = backends.cdDrive ? backends.cdDrive : systemCdDrive();
     ToolRouter::ToolEntry cd;
     cd.make = [drive](QWidget *owner, ToolMode) -> QWidget * { return new CdDriveWindow(drive, owner); };
     router.define(Tool::CdDrive, std::move(cd));

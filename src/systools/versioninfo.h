@@ -9,8 +9,8 @@
 #include <optional>
 
 // Version information of a program file: the version block of a Windows
-// program, or for a native program the description of the Debian package
-// that installed it.
+// program, or on Linux for a native program the description of the Debian
+// package that installed it.
 namespace orvo::systools {
 
 struct VersionLabel {
@@ -41,6 +41,13 @@ struct VersionResource {
     QHash<QString, QString> strings;
 };
 
+// The key of the string table a translation entry names. The entry is read
+// as a 32-bit little-endian number, language | code page << 16; the key is
+// language then code page in hexadecimal (0409 and 04E4 give 040904E4).
+QString stringTableKey(quint32 translation);
+// What VerQueryValue takes for one string: \StringFileInfo\<table>\<name>.
+QString versionStringQuery(const QString &tableKey, const QString &name);
+
 // Reads a VS_VERSIONINFO block (the version resource of a PE file). Nothing
 // for a damaged block or one without a translation entry.
 std::optional<VersionResource> parseVersionBlock(const QByteArray &block);
@@ -51,15 +58,18 @@ QStringList versionLines(const QHash<QString, QString> &strings);
 // The version resource of a PE file on disk; nothing for other files.
 std::optional<VersionResource> peVersionOfFile(const QString &path);
 
+#ifndef Q_OS_WIN
 // The package that owns a file, under the keys of VersionLabels where they
 // fit (ProductName: the package, ProductVersion and FileVersion: its version,
 // FileDescription: its summary, Comments: its homepage, OriginalFilename:
 // the file's name). Empty when no package owns it. Runs dpkg-query: call it
 // away from the window thread.
 QHash<QString, QString> debianPackageOfFile(const QString &path);
+#endif
 
-// What the version list shows for a file: the PE version, else the package,
-// else nothing. Slow (see debianPackageOfFile).
+// What the version list shows for a file. Linux: the PE version, else the
+// package, else nothing; slow (see debianPackageOfFile). Windows: what the
+// system's version functions read of the file, else nothing.
 QStringList versionLinesOfFile(const QString &path);
 
 } // namespace orvo::systools

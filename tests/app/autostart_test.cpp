@@ -89,3 +89,23 @@ TEST_F(XdgAutostartTest, OnlyAnEntryTheSessionRunsReadsOn)
         EXPECT_EQ(store.read(), QString::fromUtf8(c.program)) << c.lines;
     }
 }
+
+// The Run value's data, written by us and as other tools leave it.
+TEST(RunValue, QuotedPathWithBackslashesAndTheProgramReadBack)
+{
+    EXPECT_EQ(runValueData(QStringLiteral("C:/Program Files/Orvo/orvo.exe")),
+              QStringLiteral("\"C:\\Program Files\\Orvo\\orvo.exe\""));
+    const struct {
+        const char *data, *program;
+    } cases[] = {
+        {"\"C:\\Program Files\\Orvo\\orvo.exe\"", "C:/Program Files/Orvo/orvo.exe"},
+        {"  \"D:\\工具 箱\\orvo.exe\" /min", "D:/工具 箱/orvo.exe"},
+        {"C:\\Orvo\\orvo.exe", "C:/Orvo/orvo.exe"},
+        {"\"C:\\Orvo\\orvo.exe", "C:/Orvo/orvo.exe"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(programOfRunValue(QString::fromUtf8(c.data)), QString::fromUtf8(c.program)) << c.data;
+    const QString program = QStringLiteral("C:/a b/orvo.exe");
+    EXPECT_EQ(programOfRunValue(runValueData(program)), program);
+}

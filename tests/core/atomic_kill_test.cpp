@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 using namespace orvo;
 
 // A writer killed at random moments never leaves a torn settings file: the file
@@ -28,7 +26,7 @@ TEST(AtomicWrites, KilledWriterLeavesOldOrNewFile)
         writer.start(QStringLiteral(INI_WRITER_LOOP), {path});
         ASSERT_TRUE(writer.waitForStarted());
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL, or TerminateProcess: no chance to finish the write
         writer.waitForFinished();
 
         const QByteArray bytes = test::readBytes(path);

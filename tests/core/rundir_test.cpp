@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace orvo;
 
@@ -25,6 +28,8 @@ TEST(RunDirectory, IsTheCurrentDirectoryAndResolvesBothSeparators)
     EXPECT_EQ(dataPath(QStringLiteral("Config.ini")), run + QStringLiteral("/Config.ini"));
 }
 
+// The Linux rule, with the real write probe, folder permissions and environment.
+#ifndef Q_OS_WIN
 namespace {
 
 // Sets or unsets an environment variable for the life of the object.
@@ -118,6 +123,7 @@ TEST(DataHome, BesideAWritableCopyElseInTheUsersDataDirectory)
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+#endif
 
 TEST(DataHome, InstalledBinFolderMatchesWhateverItsSpelling)
 {
@@ -131,6 +137,29 @@ TEST(DataHome, InstalledBinFolderMatchesWhateverItsSpelling)
     EXPECT_EQ(dataHomeFor(facts), QStringLiteral("/opt/orvo/bin"));
 }
 
+// Windows paths arrive with "\\" from the system; the run directory is
+// given in Qt's "/" wherever the rule runs.
+TEST(DataHome, WindowsBesideTheProgramWhenWritableElseInAppData)
+{
+    const struct {
+        const char *exeDir;
+        bool writable;
+        const char *appData;
+        const char *home;
+    } cases[] = {
+        {"C:/Tools/Orvo", true, "C:\\Users\\u\\AppData\\Roaming", "C:/Tools/Orvo"},
+        {"C:\\Tools\\Orvo\\", true, "", "C:/Tools/Orvo"},
+        {"D:\\", true, "", "D:/"},
+        {"C:/Program Files/Orvo", false, "C:\\Users\\u\\AppData\\Roaming\\",
+         "C:/Users/u/AppData/Roaming/Orvo"},
+        {"C:/Program Files/Orvo", false, "C:/Users/u/AppData/Roaming", "C:/Users/u/AppData/Roaming/Orvo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowsDataHomeFor(QString::fromUtf8(c.exeDir), c.writable, QString::fromUtf8(c.appData)),
+                  QString::fromUtf8(c.home))
+            << c.exeDir << " " << c.appData;
+}
+
 // The data directory is made with its missing parents, private to the user,
 // and an existing one is left as it is.
 TEST(DataHome, IsCreatedPrivateWithItsParents)
@@ -138,10 +167,14 @@ TEST(DataHome, IsCreatedPrivateWithItsParents)
     QTemporaryDir scratch;
     const QString dir = scratch.filePath(QStringLiteral("home/.local/share/Orvo"));
     ASSERT_TRUE(makeDataHome(dir));
+    EXPECT_TRUE(QFile::permissions(dir).testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#ifndef Q_OS_WIN
+    // Windows keeps the user's application data private by the folder's own
+    // access rules, which these permission bits do not show.
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    EXPECT_TRUE(QFile::permissions(dir).testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_FALSE(QFile::permissions(dir) & others);
+#endif
     test::writeBytes(dir + QStringLiteral("/Config.ini"), "[x]\n");
     EXPECT_TRUE(makeDataHome(dir));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/Config.ini")));

@@ -3,7 +3,9 @@
 
 #include <QFile>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -265,7 +267,9 @@ TEST(CatalogDocument, FileTooLargeOrMissingIsUnreadable)
     EXPECT_TRUE(doc.isEmpty());
     // Neither a directory nor a pipe nobody writes to blocks or counts.
     EXPECT_FALSE(doc.load(dir.path()).ok());
+#ifndef Q_OS_WIN
     const QString pipe = dir.file(QStringLiteral("pipe.xml"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_FALSE(doc.load(pipe).ok());
+#endif
 }

@@ -110,6 +110,26 @@ TEST(Launch, DesktopFilesStartThroughTheirExecLine)
     EXPECT_FALSE(launchCommandFor(broken).has_value());
 }
 
+// What ShellExecuteW is handed as parameters must split back into the same
+// arguments by the Windows rules.
+TEST(Launch, WindowsParametersQuoteBlanksQuotesAndTheirBackslashes)
+{
+    const struct {
+        QStringList arguments;
+        const char *parameters;
+    } cases[] = {
+        {{u("-n"), u("plain\\path")}, "-n plain\\path"},
+        {{u("two words"), u("")}, "\"two words\" \"\""},
+        {{u("say \"hi\"")}, "\"say \\\"hi\\\"\""},
+        {{u("C:\\my dir\\")}, "\"C:\\my dir\\\\\""},
+        {{u("a\\\"b")}, "\"a\\\\\\\"b\""},
+        {{u("工具 箱")}, "\"工具 箱\""},
+        {{}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowsParameters(c.arguments), u(c.parameters)) << c.parameters;
+}
+
 TEST(DesktopEntry, ExecQuotingAndFieldCodes)
 {
     const struct {

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
@@ -132,6 +134,23 @@ TEST_F(CdDriveFixture, OpeningTheTrayUnmountsABrowsedDiscFirst)
     EXPECT_EQ(requests[0].code, (unsigned long)CDROMEJECT);
     cd.CloseCdTray();
     EXPECT_EQ(unmounted.size(), 1);
+}
+
+TEST(WindowsDriveList, RootsInOrderUpToTheEmptyOne)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string_view filled; // as long as the system says it filled
+        QStringList roots;
+    } cases[] = {
+        {u"C:\\\0E:\\\0Z:\\\0"sv, {QStringLiteral("C:\\"), QStringLiteral("E:\\"), QStringLiteral("Z:\\")}},
+        {u"C:\\\0\0E:\\\0"sv, {QStringLiteral("C:\\")}},
+        {u"D:\\"sv, {QStringLiteral("D:\\")}},
+        {u""sv, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(driveRootsOf(QStringView(c.filled.data(), qsizetype(c.filled.size()))), c.roots)
+            << c.roots.join(u',').toStdString();
 }
 
 TEST(MountInfo, SourceMatchedAndEscapesUndone)

@@ -1,5 +1,5 @@
 #include "core/zip.h"
-#include "dconfsession.h"
+#include "settingssession.h"
 #include "support/testenv.h"
 #include "systools/registrybackup.h"
 
@@ -8,55 +8,52 @@
 #include <gtest/gtest.h>
 
 using namespace orvo::systools;
-using orvo::systools::test::PrivateDconfSession;
+using orvo::systools::test::PrivateSettings;
 
 namespace {
 
 class RegistryBackup : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session = new PrivateDconfSession; }
+    static void SetUpTestSuite() { session = new PrivateSettings; }
     static void TearDownTestSuite()
     {
         delete session;
         session = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(session->ok()) << "no private session bus"; }
+    void SetUp() override { ASSERT_TRUE(session->ok()) << "no private settings database"; }
 
-    static QString read(const char *key)
+    static QString read(const char *name) { return PrivateSettings::read(name); }
+    static void write(const char *name, const char *value)
     {
-        return PrivateDconfSession::dconf({QStringLiteral("read"), QString::fromUtf8(key)});
-    }
-    static void write(const char *key, const char *value)
-    {
-        PrivateDconfSession::dconf(
-            {QStringLiteral("write"), QString::fromUtf8(key), QString::fromUtf8(value)});
+        PrivateSettings::write(name, QString::fromUtf8(value));
     }
     QString archive(const char *name) const { return session->scratch(QString::fromUtf8(name)); }
 
     QStringList lines;
     ProgressLine progress = [this](const QString &line) { lines.append(line); };
-    DconfDatabase dconf;
-    static PrivateDconfSession *session;
+    std::shared_ptr<SettingsDatabase> database = PrivateSettings::database();
+    SettingsDatabase &settings = *database;
+    static PrivateSettings *session;
 };
-PrivateDconfSession *RegistryBackup::session = nullptr;
+PrivateSettings *RegistryBackup::session = nullptr;
 
 TEST_F(RegistryBackup, BackupThenRestoreBringsTheKeysBack)
 {
-    write("/org/orvo/test/name", "'甲乙'");
-    write("/org/orvo/test/count", "3");
+    write("name", "甲乙");
+    write("count", "3");
     const QString path = archive("备 份 2005-5-28 8时5分7秒.rbak");
-    EXPECT_EQ(runBackup(dconf, path, progress).code<BackupOutcome>(), BackupOutcome::Packed);
+    EXPECT_EQ(runBackup(settings, path, progress).code<BackupOutcome>(), BackupOutcome::Packed);
     EXPECT_EQ(orvo::zip::entryNames(path).valueOr({}), QStringList{QStringLiteral("RegBack.reg")});
     EXPECT_EQ(lines, QStringList({QStringLiteral("::: 开始备份注册表文件..."),
                                   QStringLiteral("::: 创建基础备份文件成功,正在压缩备份文件..."),
                                   QStringLiteral("::: 注册表文件压缩备份完成!")}));
 
-    write("/org/orvo/test/name", "'changed'");
-    write("/org/orvo/test/count", "9");
+    write("name", "changed");
+    write("count", "9");
     lines.clear();
-    EXPECT_EQ(runRestore(dconf, path, progress).code<RestoreOutcome>(), RestoreOutcome::Restored);
-    EXPECT_EQ(read("/org/orvo/test/name"), QStringLiteral("'甲乙'"));
-    EXPECT_EQ(read("/org/orvo/test/count"), QStringLiteral("3"));
+    EXPECT_EQ(runRestore(settings, path, progress).code<RestoreOutcome>(), RestoreOutcome::Restored);
+    EXPECT_EQ(read("name"), QStringLiteral("甲乙"));
+    EXPECT_EQ(read("count"), QStringLiteral("3"));
     EXPECT_EQ(lines.last(), QStringLiteral("::: 完成注册表恢复!"));
     // The export file lived in a private directory that is gone again.
     EXPECT_TRUE(QDir(session->tmpDir()).isEmpty());
@@ -66,8 +63,8 @@ TEST_F(RegistryBackup, RestoreRefusals)
 {
     const QString notZip = archive("plain.rbak");
     orvo::test::writeBytes(notZip, "[org/orvo/test]\ncount=5\n");
-    EXPECT_EQ(runRestore(dconf, notZip, progress).code<RestoreOutcome>(), RestoreOutcome::UnpackFailed);
-    EXPECT_EQ(runRestore(dconf, archive("missing.rbak"), progress).code<RestoreOutcome>(),
+    EXPECT_EQ(runRestore(settings, notZip, progress).code<RestoreOutcome>(), RestoreOutcome::UnpackFailed);
+    EXPECT_EQ(runRestore(settings, archive("missing.rbak"), progress).code<RestoreOutcome>(),
               RestoreOutcome::UnpackFailed);
 
     // An archive without the export file imports nothing: that is a failure.
@@ -75,26 +72,30 @@ TEST_F(RegistryBackup, RestoreRefusals)
     const QString payload = archive("payload.txt");
     orvo::test::writeBytes(payload, "[org/orvo/test]\ncount=5\n");
     ASSERT_TRUE(orvo::zip::pack(other, {{QStringLiteral("Other.reg"), payload}}).ok());
-    EXPECT_EQ(runRestore(dconf, other, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
+    EXPECT_EQ(runRestore(settings, other, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
 
     // An export file the program rejects is a failure too.
-    const QString broken = archive("broken.rbak");
-    const QString garbage = archive("garbage.reg");
-    orvo::test::writeBytes(garbage, "[org/orvo/test]\ncount=not a value(\n");
-    ASSERT_TRUE(orvo::zip::pack(broken, {{QStringLiteral("RegBack.reg"), garbage}}).ok());
-    EXPECT_EQ(runRestore(dconf, broken, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
-    EXPECT_NE(read("/org/orvo/test/count"), QStringLiteral("5"));
+    if (const auto refused = PrivateSettings::refusedExport()) {
+        const QString broken = archive("broken.rbak");
+        const QString garbage = archive("garbage.reg");
+        orvo::test::writeBytes(garbage, *refused);
+        ASSERT_TRUE(orvo::zip::pack(broken, {{QStringLiteral("RegBack.reg"), garbage}}).ok());
+        EXPECT_EQ(runRestore(settings, broken, progress).code<RestoreOutcome>(),
+                  RestoreOutcome::ImportFailed);
+        EXPECT_NE(read("count"), QStringLiteral("5"));
+    }
     EXPECT_TRUE(QDir(session->tmpDir()).isEmpty());
 }
 
 TEST_F(RegistryBackup, ProgramThatCannotStart)
 {
-    DconfDatabase missing(QStringLiteral("/nonexistent/dconf"));
+    const auto missingProgram = PrivateSettings::missingProgram();
+    SettingsDatabase &missing = *missingProgram;
     const QString path = archive("never.rbak");
     EXPECT_EQ(runBackup(missing, path, progress).code<BackupOutcome>(), BackupOutcome::ExportNotStarted);
     EXPECT_FALSE(QFile::exists(path));
     const QString good = archive("good.rbak");
-    ASSERT_EQ(runBackup(dconf, good, progress).code<BackupOutcome>(), BackupOutcome::Packed);
+    ASSERT_EQ(runBackup(settings, good, progress).code<BackupOutcome>(), BackupOutcome::Packed);
     EXPECT_EQ(runRestore(missing, good, progress).code<RestoreOutcome>(), RestoreOutcome::ImportFailed);
 }
 

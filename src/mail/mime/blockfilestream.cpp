@@ -2,9 +2,7 @@
 #include <gmime/gmime.h>
 
 #include "mail/mime/blockfilestream.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "mail/mime/rawfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,10 +50,7 @@ ssize_t fillBlock(BlockFileStream *s, gint64 position)
 {
     if (!s->block)
         s->block = static_cast<char *>(g_malloc(BlockSize));
-    ssize_t got;
-    do {
-        got = pread(s->fd, s->block, size_t(BlockSize), position);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = ssize_t(rawfile::readAt(s->fd, s->block, size_t(BlockSize), position));
     if (got > 0) {
         s->blockStart = position;
         s->blockLength = got;
@@ -99,7 +94,7 @@ int streamClose(GMimeStream *stream)
 {
     BlockFileStream *s = self(stream);
     if (s->owner && s->fd >= 0)
-        ::close(s->fd);
+        rawfile::close(s->fd);
     s->fd = -1;
     return 0;
 }
@@ -191,10 +186,10 @@ void block_file_stream_class_init(BlockFileStreamClass *klass)
 
 GMimeStream *openBlockFileStream(int fd)
 {
-    struct stat status {};
-    if (fstat(fd, &status) != 0)
+    const std::int64_t size = rawfile::size(fd);
+    if (size < 0)
         return nullptr;
-    return newStream(fd, TRUE, gint64(status.st_size), 0, -1);
+    return newStream(fd, TRUE, gint64(size), 0, -1);
 }
 
 } // namespace orvo::mail

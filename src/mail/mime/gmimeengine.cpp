@@ -4,11 +4,9 @@
 #include "mail/mime/gmimeengine.h"
 
 #include "mail/mime/blockfilestream.h"
+#include "mail/mime/rawfile.h"
 
 #include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -147,12 +145,12 @@ public:
     Result<std::shared_ptr<MimeDocument>> parseFile(const QString &path) override
     {
         initGmime();
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = rawfile::openForReading(path);
         GMimeStream *stream = fd < 0 ? nullptr : openBlockFileStream(fd);
         if (!stream) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             if (fd >= 0)
-                ::close(fd);
+                rawfile::close(fd);
             return Error{QStringLiteral("无法打开邮件文件 %1: %2").arg(path, reason)};
         }
         return parseStream(stream);
