@@ -22,3 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVO_WIN_PREFIX)
 # ctest runs the Windows test programs under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# pkg-config sees only the Windows libraries, whoever starts CMake.
+if(ORVO_WIN_PREFIX)
+  set(ENV{PKG_CONFIG_LIBDIR} ${ORVO_WIN_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()

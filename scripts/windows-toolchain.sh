@@ -309,7 +309,7 @@ cpp = '$triple-g++-posix'
 ar = '$triple-gcc-ar-posix'
 strip = '$triple-strip'
 windres = '$triple-windres'
-pkg-config = 'pkg-config'
+pkgconfig = 'pkg-config'
 exe_wrapper = 'wine'
 
 [properties]

@@ -1,10 +1,6 @@
 #include "fakeserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/testsockets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +14,8 @@ constexpr int PollMs = 20;
 bool waitReadable(int fd, const std::atomic<bool> &stop)
 {
     while (!stop) {
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, PollMs);
+        pollfd entry = readableEntry(fd);
+        const int ready = pollSockets(&entry, 1, PollMs);
         if (ready > 0)
             return true;
         if (ready < 0)
@@ -45,24 +41,14 @@ FakeServer::FakeServer(std::vector<std::vector<Step>> scripts) : m_scripts(std::
 
 void FakeServer::listen(bool everyInterface)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(everyInterface ? INADDR_ANY : INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listenOnFreePort(m_port, everyInterface);
 }
 
 FakeServer::~FakeServer()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
+    closeSocket(m_listener);
 }
 
 QList<QByteArray> FakeServer::lines() const
@@ -88,12 +74,12 @@ void FakeServer::serve(int connections)
     for (int i = 0; i < connections && !m_stop; ++i) {
         if (!waitReadable(m_listener, m_stop))
             return;
-        const int client = ::accept(m_listener, nullptr, nullptr);
+        const int client = acceptClient(m_listener);
         if (client < 0)
             return;
         ++m_accepted;
         play(client, m_scripts[std::min(size_t(i), m_scripts.size() - 1)]);
-        ::close(client);
+        closeSocket(client);
     }
 }
 
@@ -109,7 +95,7 @@ bool FakeServer::readLine(int client, QByteArray &buffer, QByteArray &line)
         if (!waitReadable(client, m_stop))
             return false;
         char chunk[65536];
-        const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+        const long got = receiveSome(client, chunk, sizeof chunk);
         if (got <= 0)
             return false;
         buffer.append(chunk, got);
@@ -131,7 +117,7 @@ void FakeServer::play(int client, const std::vector<Step> &script)
     for (const Step &step : script) {
         switch (step.kind) {
         case Step::Send:
-            if (::send(client, step.bytes.constData(), size_t(step.bytes.size()), MSG_NOSIGNAL) < 0)
+            if (sendSome(client, step.bytes.constData(), long(step.bytes.size())) < 0)
                 return;
             break;
         case Step::Expect: {
@@ -158,7 +144,7 @@ void FakeServer::play(int client, const std::vector<Step> &script)
             break;
         case Step::Trickle:
             for (const char byte : step.bytes) {
-                if (::send(client, &byte, 1, MSG_NOSIGNAL) < 0 || !sleepFor(step.ms))
+                if (sendSome(client, &byte, 1) < 0 || !sleepFor(step.ms))
                     return;
             }
             break;
@@ -169,7 +155,7 @@ void FakeServer::play(int client, const std::vector<Step> &script)
     // Script done: keep the connection until the client closes it.
     while (waitReadable(client, m_stop)) {
         char chunk[4096];
-        if (::recv(client, chunk, sizeof chunk, 0) <= 0)
+        if (receiveSome(client, chunk, sizeof chunk) <= 0)
             return;
     }
 }

@@ -109,8 +109,12 @@ protected:
                                  .arg(++counter, 8, 10, QLatin1Char('0'));
         const QString temporary = s.maildir() + QStringLiteral("/tmp/") + name;
         test::writeBytes(temporary, mail);
+#ifndef _WIN32
+        // The mail goes to the mailbox's user, as a delivery would. Windows has
+        // no such owners: under Wine the server reads the file as it is.
         if (s.uid >= 0)
             (void)::chown(QFile::encodeName(temporary).constData(), uid_t(s.uid), gid_t(s.uid));
+#endif
         ASSERT_TRUE(QFile::rename(temporary, s.maildir() + QStringLiteral("/new/") + name));
     }
 

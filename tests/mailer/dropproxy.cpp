@@ -1,54 +1,13 @@
 #include "dropproxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/testsockets.h"
 
 namespace orvo::test {
-namespace {
-
-bool sendAll(int socket, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-int connectTo(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-} // namespace
 
 DropProxy::DropProxy(int upstreamPort, int mailsPerConnection, bool reply421)
     : m_upstreamPort(upstreamPort), m_limit(mailsPerConnection), m_reply421(reply421)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listenOnFreePort(m_port, false, 4);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -56,21 +15,20 @@ DropProxy::~DropProxy()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
+    closeSocket(m_listener);
 }
 
 void DropProxy::serve()
 {
     while (!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
+        if (!readableWithin(m_listener, 50))
             continue;
-        const int client = ::accept(m_listener, nullptr, nullptr);
+        const int client = acceptClient(m_listener);
         if (client < 0)
             continue;
         ++m_connections;
         relay(client);
-        ::close(client);
+        closeSocket(client);
     }
 }
 
@@ -101,7 +59,7 @@ bool DropProxy::fromClient(QByteArray &pending, int client, int server, int &mai
 
 void DropProxy::relay(int client)
 {
-    const int server = connectTo(m_upstreamPort);
+    const int server = connectToLoopback(m_upstreamPort);
     if (server < 0)
         return;
     QByteArray fromClientPending;
@@ -109,11 +67,11 @@ void DropProxy::relay(int client)
     int mails = 0;
     char buffer[65536];
     while (!m_stop) {
-        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        if (::poll(ends, 2, 50) <= 0)
+        pollfd ends[2] = {readableEntry(client), readableEntry(server)};
+        if (pollSockets(ends, 2, 50) <= 0)
             continue;
         if (ends[0].revents) {
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            const long n = receiveSome(client, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             fromClientPending.append(buffer, n);
@@ -121,7 +79,7 @@ void DropProxy::relay(int client)
                 break;
         }
         if (ends[1].revents) {
-            const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+            const long n = receiveSome(server, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             fromServerPending.append(buffer, n);
@@ -131,7 +89,7 @@ void DropProxy::relay(int client)
             fromServerPending.remove(0, complete);
         }
     }
-    ::close(server);
+    closeSocket(server);
 }
 
 } // namespace orvo::test

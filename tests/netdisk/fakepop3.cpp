@@ -5,27 +5,11 @@
 
 #include <QSet>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/testsockets.h"
 
 namespace orvo::test {
 
 namespace {
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 QByteArray dotStuffed(const QByteArray &text)
 {
@@ -60,15 +44,7 @@ QByteArray fakeDiskMail(const QString &fileName, const QString &directory, const
 FakePop3Server::FakePop3Server(QList<FakeMail> mails, Script script)
     : m_mails(std::move(mails)), m_script(std::move(script))
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listenOnFreePort(m_port, false, 4);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -76,7 +52,7 @@ FakePop3Server::~FakePop3Server()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
+    closeSocket(m_listener);
 }
 
 mail::MailAccount FakePop3Server::account() const
@@ -100,14 +76,13 @@ void FakePop3Server::serve()
 {
     int sessions = 0;
     while (!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
+        if (!readableWithin(m_listener, 50))
             continue;
-        const int fd = ::accept(m_listener, nullptr, nullptr);
+        const int fd = acceptClient(m_listener);
         if (fd < 0)
             continue;
         session(fd, ++sessions);
-        ::close(fd);
+        closeSocket(fd);
     }
 }
 
@@ -130,11 +105,10 @@ void FakePop3Server::session(int fd, int number)
     while (!m_stop) {
         const qsizetype newline = buffer.indexOf('\n');
         if (newline < 0) {
-            pollfd readable{fd, POLLIN, 0};
-            if (::poll(&readable, 1, 50) <= 0)
+            if (!readableWithin(fd, 50))
                 continue;
             char chunk[4096];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            const long n = receiveSome(fd, chunk, sizeof chunk);
             if (n <= 0)
                 return; // the client hung up: deletions are forgotten
             buffer.append(chunk, n);

@@ -65,8 +65,12 @@ void MailServices::deliver(const QByteArray &mail) const
                              .arg(++counter, 8, 10, QLatin1Char('0'));
     const QString temporary = maildir + QStringLiteral("/tmp/") + name;
     writeBytes(temporary, mail);
+#ifndef _WIN32
+    // The mail goes to the mailbox's user, as a delivery would. Windows has
+    // no such owners: under Wine the server reads the file as it is.
     if (uid >= 0)
         (void)::chown(QFile::encodeName(temporary).constData(), uid_t(uid), gid_t(uid));
+#endif
     QFile::rename(temporary, maildir + QStringLiteral("/new/") + name);
 }
 
