@@ -6,12 +6,13 @@
 // that does not give back what its loader read, or a build that reads or
 // writes otherwise than the other.
 //
-// One line a file; the exit status is 1 when a file failed to load or save,
-// 2 when the arguments are wrong. A file the run directory lacks (a tool not
-// used yet) is reported and skipped.
+// It prints a line for the GBK codec, then one a file; the exit status is 1
+// when the codec or a file failed to load or save, 2 for wrong arguments. A
+// file the run directory lacks (a tool not used yet) is reported and skipped.
 
 #include "calendar/reminderstore.h"
 #include "core/atomicfile.h"
+#include "core/gbk.h"
 #include "core/inifile.h"
 #include "core/rundir.h"
 #include "core/settings.h"
@@ -193,6 +194,24 @@ Result<QString> copySearchHistory(const RunDirs &dirs)
     return QStringLiteral("%1 keywords").arg(keywords.size());
 }
 
+// Every file's text passes the GBK codec, which a Windows build takes from the
+// system's code pages (GB18030 is code page 54936). It is checked first, on
+// Chinese and on the marks the files use as separators and line breaks,
+// because without it every file only comes out different.
+Result<QString> checkGbkCodec()
+{
+    const QString text = QStringLiteral("中文⊙んà");
+    const QByteArray bytes("\xD6\xD0\xCE\xC4\xA1\xD1\xA4\xF3\xA8\xA4");
+    const QByteArray encoded = gbk::encode(text);
+    if (encoded != bytes)
+        return failure(
+            QStringLiteral("%1 encodes as \"%2\"").arg(text, QString::fromLatin1(encoded.toHex(' '))));
+    if (gbk::decode(bytes) != text)
+        return failure(QStringLiteral("%1 decodes as \"%2\"")
+                           .arg(QString::fromLatin1(bytes.toHex(' ')), gbk::decode(bytes)));
+    return QStringLiteral("ok");
+}
+
 struct Step {
     QString file; // below the run directory, as printed
     std::function<Result<QString>(const RunDirs &)> copy;
@@ -274,6 +293,9 @@ int main(int argc, char **argv)
     }
 
     int failed = 0;
+    const Result<QString> codec = checkGbkCodec();
+    say(QStringLiteral("GBK codec: ") + (codec ? *codec : QStringLiteral("FAILED: ") + codec.error()));
+    failed += codec ? 0 : 1;
     for (const Step &step : steps(dirs)) {
         if (!QFileInfo(QDir(dirs.in).filePath(step.file)).isFile()) {
             say(step.file + QStringLiteral(": absent"));
