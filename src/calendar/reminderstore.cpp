@@ -108,6 +108,11 @@ Status MemoTexts::remove(const QString &key) const
     return IniFile(m_path).remove(MemoSection, key);
 }
 
+QStringList MemoTexts::keys() const
+{
+    return IniFile(m_path).keyNames(MemoSection);
+}
+
 MusicSettings::MusicSettings() : m_path(MusicSettingsPath()) {}
 
 QString MusicSettings::music(Kind kind) const

@@ -42,6 +42,9 @@ public:
     // Stores a text; CR LF, LF and CR line breaks are all kept as "ん".
     Status write(const QString &key, const QString &text) const;
     Status remove(const QString &key) const;
+    // The keys that have a text, in the file's order; a text whose memo has
+    // left the list is still one of them.
+    QStringList keys() const;
 
 private:
     QString m_path;

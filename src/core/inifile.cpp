@@ -55,9 +55,8 @@ char16_t asciiLower(QChar c)
 }
 
 // ASCII letters fold; everything else must match exactly.
-bool sameName(const QByteArray &fileName, const QString &wanted)
+bool sameText(const QString &name, const QString &wanted)
 {
-    const QString name = gbk::decode(fileName);
     if (name.size() != wanted.size())
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -65,6 +64,11 @@ bool sameName(const QByteArray &fileName, const QString &wanted)
             return false;
     }
     return true;
+}
+
+bool sameName(const QByteArray &fileName, const QString &wanted)
+{
+    return sameText(gbk::decode(fileName), wanted);
 }
 
 QByteArray lineText(const QByteArray &file, const Line &line)
@@ -194,6 +198,18 @@ QByteArray storedValue(const QString &value)
     return bytes;
 }
 
+// A name that a lookup would take for one already listed (ASCII letters
+// fold) is not listed again: reading it gives the first one's value.
+void appendOnce(QStringList &names, const QByteArray &fileName)
+{
+    const QString name = gbk::decode(fileName);
+    for (const QString &known : names) {
+        if (sameText(known, name))
+            return;
+    }
+    names.append(name);
+}
+
 } // namespace
 
 std::optional<QString> read(const QByteArray &file, const QString &section, const QString &key)
@@ -245,6 +261,36 @@ Result<QByteArray> write(const QByteArray &file, const QString &section, const Q
     return out;
 }
 
+QStringList sectionNames(const QByteArray &file)
+{
+    QStringList names;
+    for (const Line &line : splitLines(file)) {
+        if (auto name = sectionName(lineText(file, line)))
+            appendOnce(names, *name);
+    }
+    return names;
+}
+
+QStringList keyNames(const QByteArray &file, const QString &section)
+{
+    QStringList names;
+    bool inside = false;
+    for (const Line &line : splitLines(file)) {
+        const QByteArray text = lineText(file, line);
+        if (auto name = sectionName(text)) {
+            if (inside)
+                break; // only the first section of that name counts
+            inside = sameName(*name, section);
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (auto kl = keyLine(text))
+            appendOnce(names, kl->name);
+    }
+    return names;
+}
+
 } // namespace orvo::ini
 
 namespace orvo {
@@ -255,6 +301,16 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
     if (!bytes)
         return fallback;
     return ini::read(*bytes, section, key).value_or(fallback);
+}
+
+QStringList IniFile::sectionNames() const
+{
+    return ini::sectionNames(readWholeFile(m_path).valueOr({}));
+}
+
+QStringList IniFile::keyNames(const QString &section) const
+{
+    return ini::keyNames(readWholeFile(m_path).valueOr({}), section);
 }
 
 Status IniFile::write(const QString &section, const QString &key, const std::optional<QString> &value) const

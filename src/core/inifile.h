@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +37,12 @@ std::optional<QString> read(const QByteArray &file, const QString &section, cons
 Result<QByteArray> write(const QByteArray &file, const QString &section, const QString &key,
                          const std::optional<QString> &value);
 
+// What read and write can reach, in file order, each name once as first
+// spelled: the sections, and the keys of a section's first occurrence (where
+// read looks). Keys above the first section belong to none and are left out.
+QStringList sectionNames(const QByteArray &file);
+QStringList keyNames(const QByteArray &file, const QString &section);
+
 } // namespace ini
 
 // An INI file on disk. Every call reads the file afresh; writes are atomic.
@@ -49,6 +56,9 @@ public:
     {
         return write(section, key, std::nullopt);
     }
+    // Empty for a file that cannot be read.
+    QStringList sectionNames() const;
+    QStringList keyNames(const QString &section) const;
 
     const QString &path() const { return m_path; }
 
