@@ -1,4 +1,5 @@
 #include "core/job.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -14,7 +15,7 @@ namespace {
 void spinUntil(const std::function<bool()> &condition)
 {
     while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        test::waitForEvents();
 }
 
 // Every job's own thread deletes itself once its work returned.

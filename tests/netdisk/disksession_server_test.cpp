@@ -160,7 +160,7 @@ TEST_F(DiskSessionServerTest, JobsReportProgressThenTheirResultAsSignals)
     QStringList events;
     const auto spinUntilIdle = [&] {
         while (jobs.isRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            test::waitForEvents();
     };
     std::optional<FetchResult> fetched;
     QObject::connect(&jobs, &DiskJobs::fetchProgress, [&](int done, int total) {

@@ -2,6 +2,7 @@
 
 #include "core/rundir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -56,6 +57,12 @@ QString sourceDir()
 QString sharedDir()
 {
     return qEnvironmentVariable("ORVO_SHARED_DIR", sourceDir() + QStringLiteral("/../shared"));
+}
+
+void waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace orvo::test

@@ -30,6 +30,11 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 QByteArray randomBytes(qsizetype size, quint32 seed);
 
 // The project's source tree and the shared reference data beside it.
+// Waits for the next events (a queued call from another thread) and handles
+// them. Windows' dispatcher may wake for a posted event and return before
+// sending it, so waiting alone could sleep past it.
+void waitForEvents();
+
 QString sourceDir();
 QString sharedDir();
 
