@@ -51,15 +51,17 @@ endfunction()
 function(orvo_test name)
   cmake_parse_arguments(A "GUI;XVFB;SERVICES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   # A Windows build runs under Wine the tests of the logic that is the same on
-  # both systems or has a Windows back end (ORVO_WINDOWS_TESTS, tests/).
+  # both systems or has a Windows back end (ORVO_WINDOWS_TESTS, tests/); the
+  # others are declared but neither built nor run (ctest lists them disabled).
+  set(exclude)
   if(WIN32 AND NOT name IN_LIST ORVO_WINDOWS_TESTS)
-    return()
+    set(exclude EXCLUDE_FROM_ALL)
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${exclude} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orvo_common GTest::gtest GTest::gmock ${A_LIBS})
   # Tests find the modules in the build's module folder.
   get_property(modules GLOBAL PROPERTY ORVO_MODULES)
-  if(modules)
+  if(modules AND NOT exclude)
     add_dependencies(${name} ${modules})
   endif()
   if(A_GUI OR A_XVFB)
@@ -91,6 +93,9 @@ function(orvo_test name)
   endif()
   if(run_serial)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(exclude)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
   endif()
   if(WIN32)
     # Under Wine the test finds the Windows libraries through WINEPATH.

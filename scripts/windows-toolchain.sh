@@ -24,6 +24,10 @@ sdl2_version=2.26.5+dfsg-1
 sdl2_mixer_version=2.6.2+dfsg-2
 googletest_version=1.12.1-0.2
 glib_version=2.74.6-2+deb12u9
+libffi_version=3.4.4-1
+pcre2_version=10.42-1
+gettext_version=0.21-12
+gmime_version=3.2.13+dfsg-2
 # Not served for Debian 12's own versions: the orig tarballs of Debian 13's,
 # checked against their known digests.
 mdbtools_url=https://deb.debian.org/debian/pool/main/m/mdbtools/mdbtools_1.0.1.orig.tar.gz
@@ -201,6 +205,9 @@ step_sdl2_mixer() {
 # The Credential Manager back end is QtKeychain's own on Windows.
 step_qtkeychain() {
   fetch_tarball "$qtkeychain_url" "$qtkeychain_sha256" qtkeychain
+  # "/utf-8" is MSVC's switch (GCC reads UTF-8 sources already); it is given
+  # for every Windows compiler.
+  sed -i 's|add_definitions( /utf-8 -DUNICODE )|add_definitions( -DUNICODE )|' "$src/qtkeychain/qtkeychain/CMakeLists.txt"
   rm -rf "$build/qtkeychain"
   cmake_cross -S "$src/qtkeychain" -B "$build/qtkeychain" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
     -DBUILD_TEST_APPLICATION=OFF -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -245,21 +252,107 @@ step_mdbtools() {
   local out=$build/mdbtools
   rm -rf "$out" && cp -r "$src/mdbtools" "$out"
   cd "$out"
+  # MinGW's C library names its locale type _locale_t; the header is the
+  # library's and its users', so both see the name it expects.
+  sed -i 's|^#include <locale.h>$|#include <locale.h>\n#ifdef _WIN32\ntypedef _locale_t locale_t;\n#endif|' include/mdbtools.h.in
   autoreconf -i -f
   ./configure --host=$triple --prefix="$prefix" --disable-glib --disable-man --enable-shared --disable-static \
     --with-libiconv-prefix="$prefix" CC=$triple-gcc-posix CFLAGS="-O2 -I$prefix/include" LDFLAGS="-L$prefix/lib"
+  # The configure script renames _spawnv for its command-line tools, which
+  # clashes with MinGW's own declaration; the library does not spawn.
+  sed -i 's/-D_spawnv=spawnv//' src/libmdb/Makefile
   make -C src/libmdb -j"$jobs"
   make -C src/libmdb install
   make install-pkgconfigDATA 2>/dev/null || cp libmdb.pc "$prefix/lib/pkgconfig/"
   make -C include install
 }
 
+autotools_cross() {
+  ./configure --host=$triple --prefix="$prefix" --enable-shared --disable-static \
+    CC=$triple-gcc-posix CXX=$triple-g++-posix CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@"
+}
+
+# GLib and what it needs, for GMime.
+step_libffi() {
+  fetch_source libffi "$libffi_version" libffi
+  rm -rf "$build/libffi" && cp -r "$src/libffi" "$build/libffi" && cd "$build/libffi"
+  autotools_cross --disable-docs
+  make -j"$jobs" && make install
+}
+
+step_pcre2() {
+  fetch_source pcre2 "$pcre2_version" pcre2
+  rm -rf "$build/pcre2"
+  cmake_cross -S "$src/pcre2" -B "$build/pcre2" -DBUILD_SHARED_LIBS=ON -DPCRE2_BUILD_PCRE2GREP=OFF \
+    -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_UNICODE=ON
+  cmake --build "$build/pcre2" --parallel "$jobs"
+  cmake --install "$build/pcre2"
+}
+
+# Only gettext's runtime library (libintl), which GLib links.
+step_libintl() {
+  fetch_source gettext "$gettext_version" gettext
+  rm -rf "$build/gettext" && cp -r "$src/gettext" "$build/gettext" && cd "$build/gettext/gettext-runtime"
+  autotools_cross --disable-java --disable-csharp --disable-libasprintf --disable-c++ --disable-openmp \
+    --disable-nls --without-emacs --with-libiconv-prefix="$prefix"
+  make -C gnulib-lib -j"$jobs" || true
+  make -C intl -j"$jobs" && make -C intl install
+}
+
+step_glib() {
+  fetch_source glib2.0 "$glib_version" glib
+  cat >"$build/meson-cross.txt" <<CROSS
+[binaries]
+c = '$triple-gcc-posix'
+cpp = '$triple-g++-posix'
+ar = '$triple-gcc-ar-posix'
+strip = '$triple-strip'
+windres = '$triple-windres'
+pkg-config = 'pkg-config'
+exe_wrapper = 'wine'
+
+[properties]
+pkg_config_libdir = '$prefix/lib/pkgconfig'
+c_args = ['-I$prefix/include']
+c_link_args = ['-L$prefix/lib']
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+CROSS
+  rm -rf "$build/glib"
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" meson setup "$build/glib" "$src/glib" --cross-file "$build/meson-cross.txt" \
+    --prefix "$prefix" --buildtype release --wrap-mode=nodownload -Dtests=false -Dnls=disabled \
+    -Dinstalled_tests=false -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false
+  ninja -C "$build/glib" -j"$jobs"
+  ninja -C "$build/glib" install
+}
+
+# GMime's configure looks at the iconv it will run with by running a small
+# program: cross-built, it runs under Wine.
+step_gmime() {
+  fetch_source gmime "$gmime_version" gmime
+  rm -rf "$build/gmime" && cp -r "$src/gmime" "$build/gmime" && cd "$build/gmime"
+  $triple-gcc-posix -I"$prefix/include" -o iconv-detect.exe iconv-detect.c -L"$prefix/lib" -liconv
+  WINEPATH="$prefix/bin" WINEDEBUG=-all wine ./iconv-detect.exe
+  autotools_cross --disable-introspection --disable-vala --disable-gtk-doc --disable-crypto --without-libidn \
+    ac_cv_have_iconv_detect_h=yes
+  make -j"$jobs" -C gmime && make -C gmime install
+  make install-pkgconfigDATA
+}
+
 steps=(host_packages sqlite qtbase googletest minizip sdl2 sdl2_mixer qtkeychain iconv mdbtools)
-# --check: whether every step is done (the Windows stage of ./test can run).
+# GMime and GLib, when built, complete the mail layer on Windows (reading mails).
+optional_steps=(libffi pcre2 libintl glib gmime)
+# --check: whether every required step is done (the Windows stage of ./test can run).
 if [ "${1:-}" = --check ]; then
   for s in "${steps[@]}"; do [ -e "$stamps/$s" ] || exit 1; done
   exit 0
 fi
-[ $# -gt 0 ] && steps=("$@")
-for s in "${steps[@]}"; do step "$s"; done
+run=("${steps[@]}" "${optional_steps[@]}")
+[ $# -gt 0 ] && run=("$@")
+for s in "${run[@]}"; do step "$s"; done
 log "Windows libraries are in $prefix"
