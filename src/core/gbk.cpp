@@ -3,9 +3,21 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace orvo::gbk {
 namespace {
+
+// GB18030 where the system has it. One without the table (Wine has none)
+// still has GBK: only the characters beyond GBK are lost then, not the text.
+iconv_t openConverter(const char *to, const char *from)
+{
+    const iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1))
+        return cd;
+    const auto gbkFor = [](const char *name) { return std::strcmp(name, "GB18030") == 0 ? "GBK" : name; };
+    return iconv_open(gbkFor(to), gbkFor(from));
+}
 
 // Runs iconv over the whole input. On a byte sequence that forms no character
 // it calls onInvalid (which may append a replacement) and skips one byte.
@@ -15,7 +27,7 @@ QByteArray convert(const char *to, const char *from, const QByteArray &input, On
     QByteArray out;
     if (input.isEmpty())
         return out;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = openConverter(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return out;
     out.resize(input.size() * 2 + 16);

@@ -12,6 +12,10 @@
 
 #include <unzip.h>
 #include <zip.h>
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <string>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -35,6 +39,95 @@ bool isEmptyArchive(const QString &path)
             return false;
     return true;
 }
+
+#ifdef Q_OS_WIN
+// The C library's wide-character file calls: a path in the ANSI code page
+// cannot name every file (nor, on a Western system, the backup's Chinese
+// names), and minizip's own wide calls open a file for themselves alone,
+// which the partial file the atomic writer holds open refuses.
+FILE *fileOf(voidpf stream)
+{
+    return static_cast<FILE *>(stream);
+}
+
+voidpf ZCALLBACK openWide(voidpf, const void *path, int mode)
+{
+    const wchar_t *how = (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ ? L"rb"
+                         : (mode & ZLIB_FILEFUNC_MODE_EXISTING)                                 ? L"r+b"
+                                                                                                : L"wb";
+    return _wfopen(static_cast<const wchar_t *>(path), how);
+}
+
+uLong ZCALLBACK readFile(voidpf, voidpf stream, void *buffer, uLong size)
+{
+    return uLong(std::fread(buffer, 1, size, fileOf(stream)));
+}
+
+uLong ZCALLBACK writeFile(voidpf, voidpf stream, const void *buffer, uLong size)
+{
+    return uLong(std::fwrite(buffer, 1, size, fileOf(stream)));
+}
+
+ZPOS64_T ZCALLBACK tellFile(voidpf, voidpf stream)
+{
+    return ZPOS64_T(_ftelli64(fileOf(stream)));
+}
+
+long ZCALLBACK seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    return _fseeki64(fileOf(stream), static_cast<long long>(offset), whence) == 0 ? 0 : -1;
+}
+
+int ZCALLBACK closeFile(voidpf, voidpf stream)
+{
+    return std::fclose(fileOf(stream));
+}
+
+int ZCALLBACK fileError(voidpf, voidpf stream)
+{
+    return std::ferror(fileOf(stream));
+}
+
+zlib_filefunc64_def wideFileCalls()
+{
+    zlib_filefunc64_def calls{};
+    calls.zopen64_file = openWide;
+    calls.zread_file = readFile;
+    calls.zwrite_file = writeFile;
+    calls.ztell64_file = tellFile;
+    calls.zseek64_file = seekFile;
+    calls.zclose_file = closeFile;
+    calls.zerror_file = fileError;
+    return calls;
+}
+
+zipFile openForWriting(const QString &path)
+{
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    zlib_filefunc64_def calls = wideFileCalls();
+    return zipOpen2_64(wide.c_str(), APPEND_STATUS_CREATE, nullptr, &calls);
+}
+
+unzFile openForReading(const QString &path)
+{
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    zlib_filefunc64_def calls = wideFileCalls();
+    return unzOpen2_64(wide.c_str(), &calls);
+}
+#else
+zipFile openForWriting(const QString &path)
+{
+    return zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+}
+
+unzFile openForReading(const QString &path)
+{
+    return unzOpen64(QFile::encodeName(path).constData());
+}
+#endif
 
 bool hasEntries(unzFile archive)
 {
@@ -113,8 +206,7 @@ Status addEntry(zipFile archive, const Entry &entry)
 
 Status writeArchive(const QString &path, const QList<Entry> &entries)
 {
-    const QByteArray encodedPath = QFile::encodeName(path);
-    ZipWriter archive(zipOpen64(encodedPath.constData(), APPEND_STATUS_CREATE));
+    ZipWriter archive(openForWriting(path));
     if (!archive)
         return failure(QStringLiteral("无法创建压缩文件 %1").arg(path));
     for (const Entry &entry : entries) {
@@ -370,7 +462,7 @@ Status packDirectory(const QString &dir, const QString &archivePath)
 
 Result<QStringList> entryNames(const QString &archivePath)
 {
-    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    ZipReader archive(openForReading(archivePath));
     if (!archive && isEmptyArchive(archivePath))
         return QStringList();
     if (!archive)
@@ -396,7 +488,7 @@ Result<QByteArray> readEntry(const QString &archivePath, const QString &name, qi
     const Result<QStringList> names = entryNames(archivePath);
     if (!names)
         return failure(ReadProblem::NotAnArchive, names.error());
-    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    ZipReader archive(openForReading(archivePath));
     if (!names->contains(name) || !archive || !goToEntry(archive.get(), name))
         return failure(ReadProblem::Missing, QStringLiteral("%1 中没有 %2").arg(archivePath, name));
     unz_file_info64 info{};
@@ -437,7 +529,7 @@ std::optional<QString> safeRelativePath(const QString &entryName)
 
 Result<UnpackReport> unpack(const QString &archivePath, const QString &targetDir, const UnpackLimits &limits)
 {
-    ZipReader archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    ZipReader archive(openForReading(archivePath));
     if (!archive && !isEmptyArchive(archivePath))
         return failure(QStringLiteral("%1 不是可读的压缩文件").arg(archivePath));
     if (archive && hasEntries(archive.get())) {

@@ -55,6 +55,10 @@ TEST(AtomicFileWriter, TargetChangesOnlyAtCommitAndAnUncommittedWriterLeavesNoth
     }
 }
 
+// Symbolic links and permission bits as POSIX has them: Windows' links are
+// shortcuts of the shell, and its permission bits only mirror the read-only
+// attribute.
+#ifndef Q_OS_WIN
 TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughALink)
 {
     QTemporaryDir dir;
@@ -70,6 +74,7 @@ TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughALink)
     EXPECT_EQ(test::readBytes(real), QByteArray("new"));
     EXPECT_EQ(QFile::permissions(real) & 0x7077, mode); // owner, group, others
 }
+#endif
 
 TEST(AtomicFileWriter, MissingDirectoryIsAnError)
 {
