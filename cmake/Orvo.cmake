@@ -22,6 +22,9 @@ if(WIN32)
     OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(libgcc_dir ${libgcc} DIRECTORY)
   set(ORVO_WINEPATH "${ORVO_WIN_PREFIX}/bin\\;${libgcc_dir}\\;/usr/x86_64-w64-mingw32/lib")
+  # Wine shows the Linux file system as drive Z:; a Windows program needs the
+  # drive letter to take a Linux path as absolute.
+  set(ORVO_HOST_ROOT "Z:")
 endif()
 
 # Everything installed belongs to the main package unless it names another
@@ -103,7 +106,7 @@ function(orvo_test name)
     set(env "${env};WINEDEBUG=-all;WINEPATH=${ORVO_WINEPATH};QT_PLUGIN_PATH=${ORVO_WIN_PREFIX}/plugins")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "${env};ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared;ORVO_MODULE_PATH=${CMAKE_BINARY_DIR}/run/modules")
+    ENVIRONMENT "${env};ORVO_SOURCE_DIR=${ORVO_HOST_ROOT}${CMAKE_SOURCE_DIR};ORVO_SHARED_DIR=${ORVO_HOST_ROOT}${CMAKE_SOURCE_DIR}/../shared;ORVO_MODULE_PATH=${ORVO_HOST_ROOT}${CMAKE_BINARY_DIR}/run/modules")
 endfunction()
 
 # Sanitizer flags for every target of the tree, set before any target exists.

@@ -1,7 +1,8 @@
 ; Orvo's installer: a per-user install (no administrator rights) into the
 ; user's own programs folder, a Start-menu entry and an uninstaller.
 ; scripts/build-windows.sh --installer defines ORVO_DIST, ORVO_VERSION, ORVO_OUT.
-Unicode true
+; Orvo is a 64-bit program: so is its installer.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

@@ -17,6 +17,11 @@ fail() {
 }
 
 cp -r "$out/Orvo" "$work/Orvo"
+# Its answers on the terminal, with the data folder beside it.
+version=$(wine "$work/Orvo/orvo.exe" --version 2>/dev/null | tr -d '\r')
+grep -q '^Orvo [0-9.]*$' <<<"$version" || fail "orvo.exe --version printed: $version"
+grep -q '^Data folder: Z:' <<<"$version" || fail "no data folder beside orvo.exe in: $version"
+echo "windows smoke: orvo.exe --version answers"
 title="Orvo超级工具箱1.0  随手可及的工具"
 wine "$work/Orvo/orvo.exe" >"$work/orvo.log" 2>&1 &
 for _ in $(seq 150); do
