@@ -223,8 +223,13 @@ QString decode(const QByteArray &bytes)
         }
     }
     out.truncate(dst - reinterpret_cast<char16_t *>(out.data()));
+    // A byte-order mark opening the text (84 31 95 33) is dropped, as the
+    // Linux program's decoding through UTF-8 always did.
+    if (out.startsWith(QChar::ByteOrderMark))
+        out.remove(0, 1);
     return out;
 }
+
 int charLengthAt(const QByteArray &bytes, qsizetype pos)
 {
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
