@@ -51,12 +51,15 @@ std::uint32_t fourByteCode(std::uint32_t linear)
            (0x81 + linear / 10 % 126) << 8 | (0x30 + linear % 10);
 }
 
-// Appends a code as the encoding table holds it.
-void appendCode(QByteArray &out, std::uint32_t code)
+// Writes a code as the encoding table holds it.
+void writeCode(char *&dst, std::uint32_t code)
 {
-    if (code > 0xFFFF)
-        out.append(char(code >> 24)).append(char(code >> 16));
-    out.append(char(code >> 8)).append(char(code));
+    if (code > 0xFFFF) {
+        *dst++ = char(code >> 24);
+        *dst++ = char(code >> 16);
+    }
+    *dst++ = char(code >> 8);
+    *dst++ = char(code);
 }
 
 // GBK pairs that older GBK and GB18030 tables (Windows code page 936, many
@@ -145,15 +148,13 @@ Decoded decodeAt(const unsigned char *p, qsizetype left)
     return {0, 0};
 }
 
-void appendSupplementary(QByteArray &out, char32_t codePoint)
+std::uint32_t supplementaryCode(char32_t codePoint)
 {
     for (const TwoByteSupplementary &s : TwoByteSupplementaries) {
-        if (s.codePoint == codePoint) {
-            appendCode(out, s.code);
-            return;
-        }
+        if (s.codePoint == codePoint)
+            return s.code;
     }
-    appendCode(out, fourByteCode(SupplementaryIndex + (codePoint - 0x10000)));
+    return fourByteCode(SupplementaryIndex + (codePoint - 0x10000));
 }
 
 } // namespace
@@ -162,33 +163,46 @@ QByteArray encode(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    QByteArray out;
-    out.reserve(text.size() * 2);
     const auto *s = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    // Written straight into the result, which always keeps two bytes for each
+    // unit still to come and four to spare: ASCII and pairs take no more, a
+    // supplementary character four for its two units; only a four-byte code
+    // for one unit makes it grow.
+    QByteArray out(2 * n + 4, Qt::Uninitialized);
+    char *dst = out.data();
     const std::uint32_t *codes = nullptr;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            out.append(char(c));
+            *dst++ = char(c);
             continue;
         }
         if (QChar::isSurrogate(c)) {
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                appendSupplementary(out, QChar::surrogateToUcs4(c, s[i + 1]));
+                writeCode(dst, supplementaryCode(QChar::surrogateToUcs4(c, s[i + 1])));
                 ++i;
             } else {
-                out.append('?'); // what the Linux program wrote through UTF-8 for a lone surrogate
+                *dst++ = '?'; // what the Linux program wrote through UTF-8 for a lone surrogate
             }
             continue;
         }
         if (!codes)
             codes = encodingTable();
-        if (const std::uint32_t code = codes[c])
-            appendCode(out, code);
-        else
-            out.append('?');
+        const std::uint32_t code = codes[c];
+        if (code == 0) {
+            *dst++ = '?';
+            continue;
+        }
+        writeCode(dst, code);
+        const qsizetype used = dst - out.data();
+        const qsizetype needed = used + 2 * (n - i - 1) + 4;
+        if (out.size() < needed) {
+            out.resize(needed + 2 * (n - i - 1));
+            dst = out.data() + used;
+        }
     }
+    out.truncate(dst - out.data());
     return out;
 }
 

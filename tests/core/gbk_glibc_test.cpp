@@ -163,11 +163,14 @@ TEST(GbkGlibc, EncodesEveryBmpCharacterAndSupplementarySampleAsGlibc)
     }
     int privatePairs = 0;
     int differences = 0;
+    QString agreed; // all in one text: four-byte codes in long runs
     for (const QString &text : texts) {
         const QString surrounded = QStringLiteral("a") + text + QStringLiteral("中");
         const QByteArray got = gbk::encode(surrounded);
-        if (got == glibcEncode(surrounded))
+        if (got == glibcEncode(surrounded)) {
+            agreed += text;
             continue;
+        }
         if (text[0].category() == QChar::Other_PrivateUse && got.size() == 5) {
             ++privatePairs;
             continue;
@@ -177,6 +180,7 @@ TEST(GbkGlibc, EncodesEveryBmpCharacterAndSupplementarySampleAsGlibc)
     }
     EXPECT_EQ(differences, 0) << "of " << texts.size();
     EXPECT_EQ(privatePairs, 25);
+    EXPECT_TRUE(gbk::encode(agreed) == glibcEncode(agreed));
 
     // Where a character alone says too little: surrogates out of their pairs,
     // a byte-order mark opening the text.
