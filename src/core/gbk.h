@@ -6,7 +6,9 @@
 // GBK at the edges, UTF-8/UTF-16 inside. Encoding uses GB18030, which writes the
 // GBK bytes for every GBK character and four-byte sequences for anything else,
 // so no character is ever lost. Decoding is lenient: bytes that form no
-// character become U+FFFD.
+// character become U+FFFD, one for their first byte, and reading goes on from
+// the next; a byte-order mark opening the bytes is dropped. The codec is the
+// same table on every system: the one glibc's iconv has.
 namespace orvo::gbk {
 
 QByteArray encode(const QString &text);

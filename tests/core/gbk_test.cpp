@@ -65,3 +65,49 @@ TEST(Gbk, OlderPrivateUseReadingsEncodeToTheirPairs)
         EXPECT_EQ(gbk::encode(text), QByteArray("a") + c.bytes + "\xD6\xD0") << int(c.unicode);
     }
 }
+
+// One code of each area of the table, both ways, the same on every system.
+TEST(Gbk, ReadsAndWritesACodeOfEachArea)
+{
+    const struct {
+        const char *bytes;
+        char32_t codePoint;
+    } cases[] = {
+        {"\x81\x40", 0x4E02},           // first GBK pair
+        {"\xA6\xD9", 0xFE10},           // vertical form where older tables read private use
+        {"\xFE\x51", 0x20087},          // pair read as a supplementary character
+        {"\x81\x30\x81\x30", 0x0080},   // first four-byte code
+        {"\x84\x31\xA4\x39", 0xFFFF},   // last four-byte BMP code
+        {"\x90\x30\x81\x30", 0x10000},  // first supplementary
+        {"\xE3\x32\x9A\x35", 0x10FFFF}, // last supplementary
+    };
+    for (const auto &c : cases) {
+        const QString text = QStringLiteral("a") + QString::fromUcs4(&c.codePoint, 1);
+        EXPECT_EQ(gbk::decode(QByteArray("a") + c.bytes), text) << int(c.codePoint);
+        EXPECT_EQ(gbk::encode(text), QByteArray("a") + c.bytes) << int(c.codePoint);
+    }
+}
+
+// Rejected sequences give U+FFFD for their first byte and are read on from
+// the next; a few readings do not write back the same bytes.
+TEST(Gbk, DecodesSequencesThatDoNotWriteBackTheSame)
+{
+    const struct {
+        const char *bytes;
+        const char16_t *text;
+    } cases[] = {
+        {"\x81\x7F", u"\uFFFD\x7F"},             // no pair ends in DEL
+        {"\x81\x30", u"\uFFFD0"},                // four bytes cut short
+        {"\x82\x35\x90\x37", u"\uFFFD5\uFFFD7"}, // a gap in the four-byte BMP codes
+        {"\x84\x31\xA5\x30", u"\uFFFD1\uFFFD0"}, // past the last BMP code
+        {"\xE3\x32\x9A\x36", u"\uFFFD2\uFFFD6"}, // past U+10FFFF
+        {"\x84\x31\x95\x33\x41", u"A"},          // a byte-order mark opening the text is dropped
+        {"A\x84\x31\x95\x33", u"A\uFEFF"},       // anywhere else it stays
+        {"\x81\x35\xF4\x37", u"\uE7C7"},         // written back as its GBK pair A8BC
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(gbk::decode(c.bytes), QString::fromUtf16(c.text))
+            << QByteArray(c.bytes).toHex().constData();
+    EXPECT_EQ(gbk::encode(QString(QChar(0xD800)) + QChar(0xDC00) + QChar(0xDC00) + 'a'),
+              QByteArray("\x90\x30\x81\x30?a")); // a lone surrogate is written as '?'
+}
