@@ -295,7 +295,7 @@ step_libintl() {
   fetch_source gettext "$gettext_version" gettext
   rm -rf "$build/gettext" && cp -r "$src/gettext" "$build/gettext" && cd "$build/gettext/gettext-runtime"
   autotools_cross --disable-java --disable-csharp --disable-libasprintf --disable-c++ --disable-openmp \
-    --disable-nls --without-emacs --with-libiconv-prefix="$prefix"
+    --without-emacs --with-libiconv-prefix="$prefix"
   make -C gnulib-lib -j"$jobs" || true
   make -C intl -j"$jobs" && make -C intl install
 }
@@ -324,10 +324,12 @@ cpu = 'x86_64'
 endian = 'little'
 CROSS
   rm -rf "$build/glib"
-  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" meson setup "$build/glib" "$src/glib" --cross-file "$build/meson-cross.txt" \
+  # GLib looks for libintl as a plain library: the compiler's own search
+  # paths must hold the prefix.
+  LIBRARY_PATH="$prefix/lib" CPATH="$prefix/include" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" meson setup "$build/glib" "$src/glib" --cross-file "$build/meson-cross.txt" \
     --prefix "$prefix" --buildtype release --wrap-mode=nodownload -Dtests=false -Dnls=disabled \
     -Dinstalled_tests=false -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false
-  ninja -C "$build/glib" -j"$jobs"
+  LIBRARY_PATH="$prefix/lib" CPATH="$prefix/include" ninja -C "$build/glib" -j"$jobs"
   ninja -C "$build/glib" install
 }
 

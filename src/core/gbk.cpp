@@ -206,7 +206,9 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+namespace {
+
+QString decodeWith(const QByteArray &bytes, char16_t forLone80)
 {
     if (bytes.isEmpty())
         return {};
@@ -225,7 +227,7 @@ QString decode(const QByteArray &bytes)
         const Decoded d = decodeAt(p + i, n - i);
         if (d.length == 0) {
             // Like iconv's callers always did: mark the byte and read on from the next.
-            *dst++ = QChar::ReplacementCharacter;
+            *dst++ = p[i] == 0x80 ? forLone80 : char16_t(QChar::ReplacementCharacter);
             ++i;
         } else if (d.codePoint > 0xFFFF) {
             *dst++ = QChar::highSurrogate(d.codePoint);
@@ -242,6 +244,18 @@ QString decode(const QByteArray &bytes)
     if (out.startsWith(QChar::ByteOrderMark))
         out.remove(0, 1);
     return out;
+}
+
+} // namespace
+
+QString decode(const QByteArray &bytes)
+{
+    return decodeWith(bytes, QChar::ReplacementCharacter);
+}
+
+QString decodeCodePage936(const QByteArray &bytes)
+{
+    return decodeWith(bytes, u'\u20AC');
 }
 
 int charLengthAt(const QByteArray &bytes, qsizetype pos)

@@ -13,6 +13,9 @@ namespace orvo::gbk {
 
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
+// As decode, but a byte 0x80 that starts no character is the euro sign, as
+// Windows' code page 936 reads it (text written by Windows programs).
+QString decodeCodePage936(const QByteArray &bytes);
 
 // Length of one GB18030 character starting at bytes[pos] (1, 2 or 4), or 1 for a
 // byte that starts no valid sequence.

@@ -286,10 +286,14 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("a\u00E0 x")},
         CodePageCase{"Cp1258BeforeFormatChange", "{\\rtf1\\ansi\\ansicpg1258 \\'e0\\b x\\b0\\'e0}",
                      QStringLiteral("\u00E0x\u00E0")},
+#ifndef _WIN32
+        // glibc's converter joins a combining mark to its base and rejects
+        // 0x81; Windows' code page keeps the mark apart and reads 0x81.
         CodePageCase{"Cp1258CombiningMarkJoinsItsBase", "{\\rtf1\\ansi\\ansicpg1258 a\\'cc\\par b}",
                      QStringLiteral("\u00E0\nb")},
         CodePageCase{"Cp1258HeldCharacterBeforeBadByte", "{\\rtf1\\ansi\\ansicpg1258 \\'e0\\'81}",
                      QStringLiteral("\u00E0\uFFFD")},
+#endif
         CodePageCase{"Cp1255", "{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'ec\\'e5\\'ed}",
                      QStringLiteral("\u05E9\u05DC\u05D5\u05DD")},
         CodePageCase{"Cp1255FromFontCharset",

@@ -1,5 +1,7 @@
 #include "diary/rtf/codepages.h"
 
+#include "core/gbk.h"
+
 #include <QSet>
 
 #include <iconv.h>
@@ -148,6 +150,10 @@ QString CodePageDecoder::decode(int codePage, const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
+    // Chinese text is read by the program's own GB18030 table, so that both
+    // systems read (and write back) the same characters.
+    if (codePage == 936)
+        return gbk::decodeCodePage936(bytes);
     iconv_t cd = static_cast<iconv_t>(converterFor(codePage));
     if (cd == NoConverter)
         return QString::fromLatin1(bytes);
