@@ -89,7 +89,12 @@ TEST(DiaryStore, EntryFileNamesInAnyCase)
     s.put(QStringLiteral("2008/02/15.Dil"), richEditEntry("fifteen"));
     s.put(QStringLiteral("2008/02/16.DIL.bak"), richEditEntry("fifteen"));
     EXPECT_EQ(s.store.daysOfMonth(2008, 2), (QList<int>{14, 15}));
+#ifdef _WIN32
+    // Windows names one file in any case.
+    EXPECT_EQ(s.store.entryPath(QDate(2008, 2, 14)).toLower(), s.store.root().toLower() + "/2008/02/14.dil");
+#else
     EXPECT_EQ(s.store.entryPath(QDate(2008, 2, 14)), s.store.root() + QStringLiteral("/2008/02/14.dil"));
+#endif
     EXPECT_TRUE(s.store.hasEntry(QDate(2008, 2, 15)));
     EXPECT_FALSE(s.store.hasEntry(QDate(2008, 2, 16)));
     EXPECT_EQ(searchEntries(s.store.root(), QStringLiteral("FIFTEEN")), QStringList{"2008-02-15"});

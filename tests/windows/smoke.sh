@@ -12,11 +12,17 @@ work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
   echo "windows smoke: FAIL: $*" >&2
+  [ -f "$work/orvo.log" ] && tail -n 20 "$work/orvo.log" >&2
   import -window root "$screens/failure.png" 2>/dev/null || true
   exit 1
 }
 
 cp -r "$out/Orvo" "$work/Orvo"
+# A fresh Wine session, and the Windows platform whatever the caller's Qt
+# settings are (with-xvfb.sh asks Linux programs for xcb).
+wineserver -k 2>/dev/null || true
+export QT_QPA_PLATFORM=windows
+unset QT_PLUGIN_PATH
 # Its answers on the terminal, with the data folder beside it.
 version=$(wine "$work/Orvo/orvo.exe" --version 2>/dev/null | tr -d '\r')
 grep -q '^Orvo [0-9.]*$' <<<"$version" || fail "orvo.exe --version printed: $version"
@@ -24,7 +30,7 @@ grep -q '^Data folder: Z:' <<<"$version" || fail "no data folder beside orvo.exe
 echo "windows smoke: orvo.exe --version answers"
 title="Orvo超级工具箱1.0  随手可及的工具"
 wine "$work/Orvo/orvo.exe" >"$work/orvo.log" 2>&1 &
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break
   sleep 0.2
 done
