@@ -314,8 +314,12 @@ exe_wrapper = 'wine'
 
 [properties]
 pkg_config_libdir = '$prefix/lib/pkgconfig'
+
+[built-in options]
 c_args = ['-I$prefix/include']
 c_link_args = ['-L$prefix/lib']
+cpp_args = ['-I$prefix/include']
+cpp_link_args = ['-L$prefix/lib']
 
 [host_machine]
 system = 'windows'

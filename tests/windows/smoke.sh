@@ -39,6 +39,18 @@ sleep 1
 import -window root "$screens/sidebar.png"
 echo "windows smoke: the sidebar shows"
 
+# A click on the sidebar's calendar button opens the calendar (through the
+# tool router), the sidebar hiding meanwhile.
+xdotool mousemove 104 491 click 1
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^日历$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+xdotool search --onlyvisible --name '^日历$' >/dev/null 2>&1 || fail "the calendar did not open from the sidebar"
+sleep 1
+import -window root "$screens/calendar.png"
+echo "windows smoke: the calendar opens from the sidebar"
+
 # The settings file is written beside the program, its Chinese keys in GBK.
 [ -f "$work/Orvo/Config.ini" ] || fail "no Config.ini beside orvo.exe"
 if iconv -f UTF-8 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null 2>&1 && LC_ALL=C grep -q $'[\x80-\xff]' "$work/Orvo/Config.ini"; then
