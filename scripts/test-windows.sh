@@ -21,6 +21,13 @@ if [ ! -f "$WINEPREFIX/.orvo-ready" ]; then
   touch "$WINEPREFIX/.orvo-ready"
 fi
 
-ctest --test-dir "$out" --output-on-failure -j"$(nproc)" "$@"
+# Schannel checks the test mail servers against the system's store only.
+if [ -n "${ORVO_TEST_CA_CERT:-}" ]; then
+  wine "$out/tests/windows/orvo_trust_ca.exe" "Z:$ORVO_TEST_CA_CERT"
+fi
+# Now and then a test program stops dead inside Wine (in a different test
+# each time, never on Linux): the programs run one at a time, each with 120 s
+# and up to three tries.
+ctest --test-dir "$out" --output-on-failure --repeat until-pass:3 "$@"
 "$here/tests/support/with-xvfb.sh" "$here/tests/windows/smoke.sh" "$out"
 wineserver -k || true

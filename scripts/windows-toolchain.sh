@@ -36,7 +36,7 @@ qtkeychain_url=https://deb.debian.org/debian/pool/main/q/qtkeychain/qtkeychain_0
 qtkeychain_sha256=f4254dc8f0933b06d90672d683eab08ef770acd8336e44dfa030ce041dc2ca22
 
 host_pkgs=(mingw-w64 wine wine64 nsis meson ninja-build cmake dpkg-dev zstd tcl autoconf automake libtool
-  gettext autopoint imagemagick curl
+  gettext autopoint imagemagick curl gtk-doc-tools gobject-introspection libgirepository1.0-dev valac
   libz-mingw-w64-dev qt6-base-dev-tools qt6-translations-l10n librsvg2-bin pkg-config)
 
 log() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
@@ -278,7 +278,8 @@ step_libffi() {
   fetch_source libffi "$libffi_version" libffi
   rm -rf "$build/libffi" && cp -r "$src/libffi" "$build/libffi" && cd "$build/libffi"
   autotools_cross --disable-docs
-  make -j"$jobs" && make install
+  make -j"$jobs"
+  make install
 }
 
 step_pcre2() {
@@ -297,7 +298,8 @@ step_libintl() {
   autotools_cross --disable-java --disable-csharp --disable-libasprintf --disable-c++ --disable-openmp \
     --without-emacs --with-libiconv-prefix="$prefix"
   make -C gnulib-lib -j"$jobs" || true
-  make -C intl -j"$jobs" && make -C intl install
+  make -C intl -j"$jobs"
+  make -C intl install
 }
 
 step_glib() {
@@ -344,9 +346,18 @@ step_gmime() {
   rm -rf "$build/gmime" && cp -r "$src/gmime" "$build/gmime" && cd "$build/gmime"
   $triple-gcc-posix -I"$prefix/include" -o iconv-detect.exe iconv-detect.c -L"$prefix/lib" -liconv
   WINEPATH="$prefix/bin" WINEDEBUG=-all wine ./iconv-detect.exe
+  # zlib is MinGW's own (libz-mingw-w64-dev), which brings no pkg-config file.
+  [ -f "$prefix/lib/pkgconfig/zlib.pc" ] || printf 'Name: zlib\nDescription: zlib (MinGW)\nVersion: 1.2.13\nLibs: -lz\nCflags:\n' \
+    >"$prefix/lib/pkgconfig/zlib.pc"
+  # The +dfsg source has no configure script; the documentation and binding
+  # macros come from the host's gtk-doc, introspection and vala packages.
+  NOCONFIGURE=1 ./autogen.sh
   autotools_cross --disable-introspection --disable-vala --disable-gtk-doc --disable-crypto --without-libidn \
     ac_cv_have_iconv_detect_h=yes
-  make -j"$jobs" -C gmime && make -C gmime install
+  # (A failing command left of && would not stop the step: one a line.)
+  make -j"$jobs" -C util
+  make -j"$jobs" -C gmime
+  make -C gmime install
   make install-pkgconfigDATA
 }
 

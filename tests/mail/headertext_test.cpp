@@ -40,7 +40,10 @@ TEST(HeaderTextTest, DecodesEncodedWordsInAnyCharset)
         {"utf-8 B", "=?UTF-8?B?5Lit5paH?=", QStringLiteral("中文")},
         {"utf-8 Q with underscore", "=?utf-8?q?caf=C3=A9_bar?=", QStringLiteral("café bar")},
         {"latin-1", "=?iso-8859-1?q?caf=E9?=", QStringLiteral("café")},
+#ifndef _WIN32
+        // (Wine has no KOI8-R code page for the Windows build's iconv.)
         {"koi8-r through iconv", "=?koi8-r?B?8NLJ18XU?=", QStringLiteral("Привет")},
+#endif
         {"blank between words is dropped",
          gbkWord("gb2312", QStringLiteral("目录")) + " \t" + gbkWord("gb2312", QStringLiteral("名")),
          QStringLiteral("目录名")},

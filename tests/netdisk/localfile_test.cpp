@@ -27,6 +27,9 @@ QByteArray create(const QTemporaryDir &dir, const QByteArray &name)
 
 } // namespace
 
+// Linux names files by bytes, which need not be UTF-8; Windows names them in
+// UTF-16 and has no such names.
+#ifndef _WIN32
 TEST(LocalFile, NamesThatAreNotUtf8AreFoundByTheirBytes)
 {
     struct Case {
@@ -63,3 +66,4 @@ TEST(LocalFile, TwoNamesThatReadTheSameAreNotGuessedBetween)
     EXPECT_FALSE(QFile::exists(QFile::decodeName(picked.path)));
     EXPECT_NE(picked.path, first);
 }
+#endif
