@@ -28,27 +28,29 @@ version=$(wine "$work/Orvo/orvo.exe" --version 2>/dev/null | tr -d '\r')
 grep -q '^Orvo [0-9.]*$' <<<"$version" || fail "orvo.exe --version printed: $version"
 grep -q '^Data folder: Z:' <<<"$version" || fail "no data folder beside orvo.exe in: $version"
 echo "windows smoke: orvo.exe --version answers"
-title="Orvo超级工具箱1.0  随手可及的工具"
+# Whether a window of that name (a regular expression) shows within the
+# given seconds; then a screenshot of the screen goes to screens/SHOT.png.
+shows() {
+  local name=$1 seconds=$2 shot=$3
+  for _ in $(seq $((seconds * 5))); do
+    if xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; then
+      sleep 1
+      import -window root "$screens/$shot.png"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
 wine "$work/Orvo/orvo.exe" >"$work/orvo.log" 2>&1 &
-for _ in $(seq 300); do
-  xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || fail "the sidebar did not show"
-sleep 1
-import -window root "$screens/sidebar.png"
+shows '^Orvo超级工具箱1.0  随手可及的工具$' 60 sidebar || fail "the sidebar did not show"
 echo "windows smoke: the sidebar shows"
 
 # A click on the sidebar's calendar button opens the calendar (through the
 # tool router), the sidebar hiding meanwhile.
 xdotool mousemove 104 491 click 1
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^日历$' >/dev/null 2>&1 && break
-  sleep 0.2
-done
-xdotool search --onlyvisible --name '^日历$' >/dev/null 2>&1 || fail "the calendar did not open from the sidebar"
-sleep 1
-import -window root "$screens/calendar.png"
+shows '^日历$' 20 calendar || fail "the calendar did not open from the sidebar"
 echo "windows smoke: the calendar opens from the sidebar"
 
 # The settings file is written beside the program, its Chinese keys in GBK.
