@@ -2,6 +2,7 @@
 
 #include "calendar/calendarwindow.h"
 #include "calendar/remindertimer.h"
+#include "diary/diarytool.h"
 #include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 

@@ -1,10 +1,15 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId Calendar{"Calendar", "日历薄"};
+} // namespace orvo::Tool
 
 namespace orvo::calendar {
+
+// The calendar window's pages.
+enum class CalendarPage { Calendar = 0, Alarms = 1, Notes = 2 };
 
 // Makes the calendar window the sidebar's calendar tool (one window, switched
 // between its modes) and adds the reminder checks to the sidebar's reminder

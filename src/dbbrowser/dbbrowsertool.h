@@ -1,8 +1,10 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId DatabaseBrowser{"DatabaseBrowser", "数据库浏览器"};
+} // namespace orvo::Tool
 
 namespace orvo::dbbrowser {
 

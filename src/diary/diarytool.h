@@ -1,8 +1,10 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId Diary{"Diary", "亲密日记薄"};
+} // namespace orvo::Tool
 
 namespace orvo::diary {
 

@@ -2,35 +2,25 @@
 
 #include <QString>
 
+#include <string_view>
 #include <type_traits>
 
 namespace orvo {
 
-// The tool windows that can be opened from the sidebar and the tray menu.
-enum class Tool {
-    LauncherManager,
-    Calendar,
-    Login,
-    MailSender,
-    NetDisk,
-    WebSearch,
-    Weather,
-    Diary,
-    ProcessManager,
-    CdDrive,
-    DatabaseBrowser,
-    RegistryBackup,
-};
-inline constexpr int ToolCount = static_cast<int>(Tool::RegistryBackup) + 1; // the last one above
+// What a tool installs itself into (host/toolhost.h).
+class ToolHost;
 
-// The modes a tool's window starts in, keeping the numbers the windows use.
-enum class LoginTarget { NetDisk = 0, MailSender = 1 };
-enum class ManagerMode { QuickLaunch = 0, CommonTools = 1 };
-enum class RegistryAction { Ask = 0, Backup = 32, Restore = 64 };
-enum class CalendarPage { Calendar = 0, Alarms = 1, Notes = 2 };
+// A tool window's identity. Each tool declares its own in its folder, in the
+// namespace Tool, so that a window reads as Tool::Diary wherever it is named:
+//   namespace orvo::Tool { inline constexpr ToolId Diary{"Diary", "亲密日记薄"}; }
+struct ToolId {
+    const char *name;    // unique among the tools
+    const char *caption; // the window's caption (UTF-8)
+    friend bool operator==(const ToolId &a, const ToolId &b) { return std::string_view(a.name) == b.name; }
+};
 
 // The mode a tool's window is opened in (or, for a single window that is
-// already open, switched to): one of the tool's own modes above, carried by
+// already open, switched to): one of the tool's own mode enums, carried by
 // the router to the tool's entry.
 class ToolMode {
 public:
@@ -46,7 +36,10 @@ private:
     int m_value = 0;
 };
 
-// The caption of each tool's window.
-QString toolCaption(Tool tool);
+// The caption of a tool's window.
+inline QString toolCaption(ToolId tool)
+{
+    return QString::fromUtf8(tool.caption);
+}
 
 } // namespace orvo

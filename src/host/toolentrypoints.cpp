@@ -6,7 +6,7 @@
 
 namespace orvo {
 
-void openFrom(ToolHost &host, Tool tool, const EntryPoint &point)
+void openFrom(ToolHost &host, ToolId tool, const EntryPoint &point)
 {
     ToolRouter &router = host.router();
     switch (point.opening) {
@@ -24,7 +24,7 @@ void openFrom(ToolHost &host, Tool tool, const EntryPoint &point)
     }
 }
 
-void bindEntryPoints(ToolHost &host, Tool tool, std::initializer_list<EntryPoint> points)
+void bindEntryPoints(ToolHost &host, ToolId tool, std::initializer_list<EntryPoint> points)
 {
     for (const EntryPoint &point : points) {
         const QString where = QString::fromUtf8(point.where);

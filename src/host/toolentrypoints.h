@@ -24,9 +24,9 @@ struct EntryPoint {
 };
 
 // Binds the entry points in the host; each opens the tool's window.
-void bindEntryPoints(ToolHost &host, Tool tool, std::initializer_list<EntryPoint> points);
+void bindEntryPoints(ToolHost &host, ToolId tool, std::initializer_list<EntryPoint> points);
 
 // Opens the tool's window as the entry point says.
-void openFrom(ToolHost &host, Tool tool, const EntryPoint &point);
+void openFrom(ToolHost &host, ToolId tool, const EntryPoint &point);
 
 } // namespace orvo

@@ -5,31 +5,45 @@
 
 namespace orvo {
 
-ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+ToolRouter::ToolRouter(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+
+ToolRouter::Slot &ToolRouter::slot(ToolId tool) const
 {
-    for (int i = 0; i < ToolCount; ++i) {
-        const Tool tool = static_cast<Tool>(i);
-        m_entries[index(tool)].make = [tool](QWidget *owner, ToolMode) {
+    auto found = m_slots.find(std::string_view(tool.name));
+    if (found == m_slots.end()) {
+        Slot made{tool, {}, {}, false};
+        made.entry.make = [tool](QWidget *owner, ToolMode) {
             return makePlaceholderWindow(toolCaption(tool), owner);
         };
+        found = m_slots.emplace(tool.name, std::move(made)).first;
     }
+    return found->second;
 }
 
-void ToolRouter::define(Tool tool, ToolEntry entry)
+void ToolRouter::define(ToolId tool, ToolEntry entry)
 {
+    Slot &s = slot(tool);
     if (!entry.make)
-        entry.make = m_entries[index(tool)].make;
-    m_entries[index(tool)] = std::move(entry);
+        entry.make = s.entry.make;
+    s.entry = std::move(entry);
 }
 
-QWidget *ToolRouter::openFromSidebar(Tool tool, ToolMode mode)
+std::vector<ToolId> ToolRouter::knownTools() const
+{
+    std::vector<ToolId> tools;
+    for (const auto &[name, s] : m_slots)
+        tools.push_back(s.id);
+    return tools;
+}
+
+QWidget *ToolRouter::openFromSidebar(ToolId tool, ToolMode mode)
 {
     if (m_hooks.hideSidebar)
         m_hooks.hideSidebar();
     return open(tool, nullptr, mode);
 }
 
-QWidget *ToolRouter::openFromTray(Tool tool, ToolMode mode)
+QWidget *ToolRouter::openFromTray(ToolId tool, ToolMode mode)
 {
     setOpenedFromTray(tool, true);
     QWidget *w = openFromSidebar(tool, mode);
@@ -38,12 +52,12 @@ QWidget *ToolRouter::openFromTray(Tool tool, ToolMode mode)
     return w;
 }
 
-QWidget *ToolRouter::openOwned(Tool tool, QWidget *owner, ToolMode mode)
+QWidget *ToolRouter::openOwned(ToolId tool, QWidget *owner, ToolMode mode)
 {
     return open(tool, owner, mode);
 }
 
-QWidget *ToolRouter::open(Tool tool, QWidget *owner, ToolMode mode)
+QWidget *ToolRouter::open(ToolId tool, QWidget *owner, ToolMode mode)
 {
     const ToolEntry &s = entry(tool);
     QWidget *w = window(tool);
@@ -54,7 +68,7 @@ QWidget *ToolRouter::open(Tool tool, QWidget *owner, ToolMode mode)
         if (owner && w->parentWidget() != owner)
             w->setParent(owner, w->windowFlags() | Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        m_windows[index(tool)] = w;
+        slot(tool).window = w;
         connect(w, &QObject::destroyed, this, [this, tool] { closed(tool); });
         w->show();
         Q_EMIT toolOpened(tool, w);
@@ -64,7 +78,7 @@ QWidget *ToolRouter::open(Tool tool, QWidget *owner, ToolMode mode)
     return w;
 }
 
-void ToolRouter::closed(Tool tool)
+void ToolRouter::closed(ToolId tool)
 {
     const ToolEntry &s = entry(tool);
     if (s.closeRuleApplies && !s.closeRuleApplies())

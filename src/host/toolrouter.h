@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -42,36 +44,44 @@ public:
 
     explicit ToolRouter(Hooks hooks, QObject *parent = nullptr);
 
-    void define(Tool tool, ToolEntry entry);
-    const ToolEntry &entry(Tool tool) const { return m_entries[index(tool)]; }
+    void define(ToolId tool, ToolEntry entry);
+    // A tool nobody defined opens a placeholder window with its caption.
+    const ToolEntry &entry(ToolId tool) const { return slot(tool).entry; }
+    // The tools defined or named so far, in the order of their names.
+    std::vector<ToolId> knownTools() const;
 
     // Sidebar opening: hide the sidebar, open the window (not modal, no owner).
-    QWidget *openFromSidebar(Tool tool, ToolMode mode = {});
+    QWidget *openFromSidebar(ToolId tool, ToolMode mode = {});
     // Tray opening: mark OpenedFromTray, then the sidebar opening.
-    QWidget *openFromTray(Tool tool, ToolMode mode = {});
+    QWidget *openFromTray(ToolId tool, ToolMode mode = {});
     // Opening owned by a window, leaving the sidebar as it is (registry actions).
-    QWidget *openOwned(Tool tool, QWidget *owner, ToolMode mode = {});
+    QWidget *openOwned(ToolId tool, QWidget *owner, ToolMode mode = {});
 
-    QWidget *window(Tool tool) const { return m_windows[index(tool)].data(); }
-    bool isOpen(Tool tool) const { return window(tool) != nullptr; }
+    QWidget *window(ToolId tool) const { return slot(tool).window.data(); }
+    bool isOpen(ToolId tool) const { return window(tool) != nullptr; }
 
     // Whether the tool's window was opened from the tray menu: its closing
     // then leaves the sidebar hidden.
-    bool openedFromTray(Tool tool) const { return m_openedFromTray[index(tool)]; }
-    void setOpenedFromTray(Tool tool, bool on) { m_openedFromTray[index(tool)] = on; }
+    bool openedFromTray(ToolId tool) const { return slot(tool).openedFromTray; }
+    void setOpenedFromTray(ToolId tool, bool on) { slot(tool).openedFromTray = on; }
 
 Q_SIGNALS:
-    void toolOpened(orvo::Tool tool, QWidget *window);
+    void toolOpened(orvo::ToolId tool, QWidget *window);
 
 private:
-    static size_t index(Tool tool) { return static_cast<size_t>(tool); }
-    QWidget *open(Tool tool, QWidget *owner, ToolMode mode);
-    void closed(Tool tool);
+    struct Slot {
+        ToolId id;
+        ToolEntry entry;
+        QPointer<QWidget> window;
+        bool openedFromTray = false;
+    };
+    // A tool's slot, made with a placeholder entry when first named.
+    Slot &slot(ToolId tool) const;
+    QWidget *open(ToolId tool, QWidget *owner, ToolMode mode);
+    void closed(ToolId tool);
 
     Hooks m_hooks;
-    std::array<ToolEntry, ToolCount> m_entries;
-    std::array<QPointer<QWidget>, ToolCount> m_windows;
-    std::array<bool, ToolCount> m_openedFromTray{};
+    mutable std::map<std::string, Slot, std::less<>> m_slots;
 };
 
 // A tool window whose own part of the program is not built yet.

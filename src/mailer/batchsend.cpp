@@ -67,11 +67,10 @@ BatchSend::BatchSend(SenderAccount account, BatchMail mail, QStringList recipien
 
 BatchSend::~BatchSend() = default;
 
-bool BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient, QString &error)
+Status BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient)
 {
-    error = recipientRefusal(recipient);
-    if (!error.isEmpty())
-        return false;
+    if (const QString refusal = recipientRefusal(recipient); !refusal.isEmpty())
+        return failure(refusal);
     const QString address = recipient.trimmed();
     // The sender logs in again by itself when the connection is gone. A mail
     // that failed before any of it was handed over gets more tries: one when
@@ -82,19 +81,15 @@ bool BatchSend::sendTo(mail::SmtpSender &sender, const QString &recipient, QStri
     bool temporaryRetried = false;
     for (;;) {
         const bool wasConnected = sender.isConnected();
-        const Status sent =
-            sender.send(m_mail.subject, m_mail.body, address, m_account.address, m_account.address);
-        if (sent.ok())
-            return true;
-        error = sent.error();
-        if (!sender.lastSendWasTemporary() || sender.lastSendMayHaveArrived() || stopped())
-            return false;
+        Status sent = sender.send(m_mail.subject, m_mail.body, address, m_account.address, m_account.address);
+        if (sent.ok() || !sender.lastSendWasTemporary() || sender.lastSendMayHaveArrived() || stopped())
+            return sent;
         if (wasConnected && !sender.isConnected() && !staleRetried) {
             staleRetried = true;
             continue;
         }
         if (temporaryRetried)
-            return false;
+            return sent;
         temporaryRetried = true;
         if (sender.isConnected())
             sender.quit(); // the try goes over a fresh connection
@@ -113,7 +108,6 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
         // A mail without an attachment the user chose is not the mail meant:
         // nobody gets it, and each recipient's failure says why.
         if (Status added = sender.addAttachmentFile(path); !added.ok()) {
-            summary.connected = true;
             for (const QString &recipient : std::as_const(m_recipients))
                 summary.failures.append({recipient, added.error()});
             Q_EMIT progress(summary.total, summary.total, 0);
@@ -121,11 +115,9 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
             return summary;
         }
     }
-    const Status connected = sender.connect(m_account.smtpServer, m_account.smtpPort, m_account.login,
-                                            m_account.password, ConnectTimeoutMs);
-    summary.connected = connected.ok();
-    if (!connected.ok()) {
-        summary.connectError = connected.error();
+    summary.logIn = sender.connect(m_account.smtpServer, m_account.smtpPort, m_account.login,
+                                   m_account.password, ConnectTimeoutMs);
+    if (!summary.logIn.ok()) {
         Q_EMIT finished(summary);
         return summary;
     }
@@ -133,11 +125,10 @@ BatchSummary BatchSend::run(const std::atomic<bool> *stop)
     for (const QString &recipient : std::as_const(m_recipients)) {
         if (stopped())
             break;
-        QString error;
-        if (sendTo(sender, recipient, error))
+        if (const Status sent = sendTo(sender, recipient); sent.ok())
             ++summary.successes;
         else
-            summary.failures.append({recipient, error});
+            summary.failures.append({recipient, sent.error()});
         Q_EMIT progress(summary.total, ++sent, summary.successes);
     }
     sender.quit();

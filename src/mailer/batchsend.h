@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "mail/mailsecurity.h"
 
 #include <QList>
@@ -39,10 +40,9 @@ struct FailedRecipient {
 };
 
 struct BatchSummary {
-    // The log-in succeeded, or the batch ended before it (an attachment that
-    // cannot be read fails every recipient).
-    bool connected = false;
-    QString connectError; // when not connected
+    // The log-in, or why it failed. A batch that ends before it (an
+    // attachment that cannot be read fails every recipient) never failed it.
+    Status logIn = success();
     int total = 0;
     int successes = 0;
     QList<FailedRecipient> failures;
@@ -91,7 +91,7 @@ Q_SIGNALS:
     void finished(const orvo::mailer::BatchSummary &summary);
 
 private:
-    bool sendTo(mail::SmtpSender &sender, const QString &recipient, QString &error);
+    Status sendTo(mail::SmtpSender &sender, const QString &recipient);
 
     SenderAccount m_account;
     BatchMail m_mail;

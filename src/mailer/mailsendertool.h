@@ -1,8 +1,10 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId MailSender{"MailSender", "邮件群发"};
+} // namespace orvo::Tool
 
 namespace orvo::mailer {
 

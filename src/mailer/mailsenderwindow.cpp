@@ -383,7 +383,7 @@ void MailSenderWindow::batchEnded(const BatchSummary &summary)
 {
     m_batch = nullptr;
     setWaiting(false);
-    if (!summary.connected) {
+    if (!summary.logIn.ok()) {
         QApplication::beep();
         ui::Dialogs::warn(this, utf8("连接邮件发送服务器失败!请检测您的登陆配置信息!登录账号或密码错误？"),
                           utf8("连接失败!"));

@@ -3,6 +3,7 @@
 #include "host/toolentrypoints.h"
 #include "host/toolhost.h"
 #include "mail/mailaccount.h"
+#include "mailer/mailsendertool.h"
 #include "netdisk/mailaccountwindow.h"
 #include "netdisk/netdiskloginwindow.h"
 #include "netdisk/netdiskwindow.h"
@@ -93,7 +94,7 @@ void openAccountSettings()
 // the window it hands over to keeps the sidebar hidden too.
 void bindLogIns(ToolHost &host)
 {
-    const std::pair<const char *, Tool> targets[] = {{"riRe", Tool::NetDisk}, {"dede", Tool::MailSender}};
+    const std::pair<const char *, ToolId> targets[] = {{"riRe", Tool::NetDisk}, {"dede", Tool::MailSender}};
     for (auto [name, target] : targets) {
         const ToolMode mode = target == Tool::MailSender ? LoginTarget::MailSender : LoginTarget::NetDisk;
         const QString button = QStringLiteral("图形按钮_") + QString::fromUtf8(name);

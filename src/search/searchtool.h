@@ -1,8 +1,10 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId WebSearch{"WebSearch", "全能搜索"};
+} // namespace orvo::Tool
 
 namespace orvo::search {
 

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "host/tool.h"
+
 #include <memory>
 
-namespace orvo {
-class ToolHost;
-}
+namespace orvo::Tool {
+inline constexpr ToolId ProcessManager{"ProcessManager", "进程管理器"};
+inline constexpr ToolId CdDrive{"CdDrive", "光驱小管家"};
+inline constexpr ToolId RegistryBackup{"RegistryBackup", "注册表备份专家"};
+} // namespace orvo::Tool
 
 namespace orvo::systools {
+
+// What the registry window does when it opens: ask, or back up or restore at once.
+enum class RegistryAction { Ask = 0, Backup = 32, Restore = 64 };
 
 class CdDrive;
 class ProcessSource;

@@ -1,8 +1,10 @@
 #pragma once
 
-namespace orvo {
-class ToolHost;
-}
+#include "host/tool.h"
+
+namespace orvo::Tool {
+inline constexpr ToolId Weather{"Weather", "天气预报"};
+} // namespace orvo::Tool
 
 namespace orvo::weather {
 

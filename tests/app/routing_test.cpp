@@ -1,9 +1,17 @@
 #include "app/aboutwindow.h"
 #include "app/tools.h"
 #include "app/traymenu.h"
+#include "calendar/calendartool.h"
 #include "core/gbk.h"
+#include "dbbrowser/dbbrowsertool.h"
+#include "diary/diarytool.h"
+#include "launcher/launchertool.h"
+#include "netdisk/netdisktool.h"
+#include "search/searchtool.h"
 #include "shellfixture.h"
+#include "systools/systoolstool.h"
 #include "ui/picturebutton.h"
+#include "weather/weathertool.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,7 +24,7 @@ namespace {
 struct Route {
     const char *trigger; // a menu entry, or a picture button's name
     bool fromMenu;
-    Tool tool;
+    ToolId tool;
     bool sidebarHiddenWhileOpen;
     bool sidebarShownAfterClose;
 };
@@ -65,8 +73,7 @@ protected:
         ShellTest::SetUp();
         installTools = [](SidebarWindow &s) {
             orvo::installTools(s);
-            for (int t = 0; t < ToolCount; ++t) {
-                const Tool tool = static_cast<Tool>(t);
+            for (ToolId tool : s.router().knownTools()) {
                 ToolRouter::ToolEntry entry = s.router().entry(tool);
                 entry.make = [tool](QWidget *owner, ToolMode) {
                     return makePlaceholderWindow(toolCaption(tool), owner);
@@ -134,7 +141,7 @@ TEST_F(Routing, StartModesTravelWithTheOpening)
     SidebarWindow &s = start();
     // The start modes travel with the opening: the placeholders record them.
     int loginTarget = 0, registryAction = 0, managerMode = 0;
-    const auto recordMode = [&s](Tool tool, int &into) {
+    const auto recordMode = [&s](ToolId tool, int &into) {
         ToolRouter::ToolEntry entry;
         entry.make = [tool, &into](QWidget *owner, ToolMode mode) {
             into = mode.value();
@@ -158,8 +165,8 @@ TEST_F(Routing, StartModesTravelWithTheOpening)
         EXPECT_EQ(loginTarget, c.loginTarget) << c.trigger;
         EXPECT_EQ(registryAction, c.registryAction) << c.trigger;
         EXPECT_EQ(managerMode, c.managerMode) << c.trigger;
-        for (int t = 0; t < ToolCount; ++t)
-            if (QWidget *w = s.router().window(static_cast<Tool>(t)))
+        for (ToolId tool : s.router().knownTools())
+            if (QWidget *w = s.router().window(tool))
                 w->close();
         settle();
     }

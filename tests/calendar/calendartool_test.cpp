@@ -4,6 +4,7 @@
 #include "calendar/calendartool.h"
 #include "calendar/reminderstore.h"
 #include "core/gbk.h"
+#include "diary/diarytool.h"
 #include "windowfixture.h"
 
 #include <QListWidget>

@@ -108,7 +108,7 @@ TEST_F(BatchSendServerTest, OneMailPerRecipientWithSubjectBodyAndAttachments)
     const Run run =
         send(mail, address(Recipients[0]) + QLatin1Char(';') + address(Recipients[1]) + QLatin1Char(';'));
 
-    ASSERT_TRUE(run.summary.connected) << run.summary.connectError.toStdString();
+    ASSERT_TRUE(run.summary.logIn.ok()) << run.summary.logIn.error().toStdString();
     EXPECT_EQ(run.summary.total, 3) << "the trailing ';' yields an empty last element";
     EXPECT_EQ(run.summary.successes, 2);
     ASSERT_EQ(run.summary.failures.size(), 1);
@@ -146,7 +146,7 @@ TEST_F(BatchSendServerTest, RefusedAndUnusableRecipientsCountAsFailuresWhileTheR
             .join(QLatin1Char(';'));
     const Run run = send({QStringLiteral("s"), QStringLiteral("b"), {}}, text);
 
-    ASSERT_TRUE(run.summary.connected);
+    ASSERT_TRUE(run.summary.logIn.ok());
     EXPECT_EQ(run.summary.total, 5);
     EXPECT_EQ(run.summary.successes, 2);
     ASSERT_EQ(run.summary.failures.size(), 3);
@@ -178,8 +178,8 @@ TEST_F(BatchSendServerTest, LogInFailureSendsNothing)
     noServer.smtpPort = 1;
     for (const SenderAccount &account : {wrongPassword, noServer}) {
         const Run run = send({QStringLiteral("s"), QStringLiteral("b"), {}}, address(Recipients[0]), account);
-        EXPECT_FALSE(run.summary.connected);
-        EXPECT_FALSE(run.summary.connectError.isEmpty());
+        EXPECT_FALSE(run.summary.logIn.ok());
+        EXPECT_FALSE(run.summary.logIn.error().isEmpty());
         EXPECT_EQ(run.summary.successes, 0);
         EXPECT_TRUE(run.progress.isEmpty());
     }
@@ -200,7 +200,7 @@ TEST_F(BatchSendServerTest, ConnectionDroppedMidBatchIsReconnectedWithoutLosingO
         const Run run =
             send({QStringLiteral("s"), QStringLiteral("b"), {}}, recipients.join(QLatin1Char(';')), viaProxy);
 
-        ASSERT_TRUE(run.summary.connected) << run.summary.connectError.toStdString();
+        ASSERT_TRUE(run.summary.logIn.ok()) << run.summary.logIn.error().toStdString();
         EXPECT_EQ(run.summary.successes, 5);
         EXPECT_TRUE(run.summary.failures.isEmpty()) << run.summary.failures.value(0).error.toStdString();
         EXPECT_EQ(proxy.connections(), 3);

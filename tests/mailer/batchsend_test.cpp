@@ -127,7 +127,7 @@ TEST(BatchSendRetries, TemporaryFailuresGetOneMoreTryOnAFreshConnection)
             recipients << QStringLiteral("r%1@example.com").arg(i);
         BatchSend batch(account, {QStringLiteral("s"), QStringLiteral("b"), {}}, recipients);
         const BatchSummary summary = batch.run();
-        EXPECT_TRUE(summary.connected) << c.name << ": " << summary.connectError.toStdString();
+        EXPECT_TRUE(summary.logIn.ok()) << c.name << ": " << summary.logIn.error().toStdString();
         EXPECT_EQ(summary.successes, c.successes)
             << c.name << ": " << failureDetails(summary.failures).toStdString();
         EXPECT_EQ(int(server.data().count("\r\n.\r\n")), c.mailsHandedOver) << c.name;

@@ -130,7 +130,7 @@ TEST_F(MailSenderSendTest, NoConnectionShowsTheFailureAndHidesTheWaitPicture)
     window->show();
     compose(recipient());
     const mailer::BatchSummary summary = sendAndWait();
-    EXPECT_FALSE(summary.connected);
+    EXPECT_FALSE(summary.logIn.ok());
     EXPECT_EQ(dialogs->shown.back().title, QStringLiteral("连接失败!"));
     EXPECT_EQ(dialogs->shown.back().text,
               QStringLiteral("连接邮件发送服务器失败!请检测您的登陆配置信息!登录账号或密码错误？"));

@@ -69,13 +69,13 @@ protected:
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        for (Tool tool : {Tool::ProcessManager, Tool::CdDrive, Tool::RegistryBackup})
+        for (ToolId tool : {Tool::ProcessManager, Tool::CdDrive, Tool::RegistryBackup})
             delete sidebar->router().window(tool);
         Clock::reset();
         ShellTest::TearDown();
     }
 
-    template <typename T = QAbstractButton> T *control(Tool tool, const char *name)
+    template <typename T = QAbstractButton> T *control(ToolId tool, const char *name)
     {
         return orvo::test::findControl<T>(sidebar->router().window(tool), name);
     }
@@ -86,7 +86,7 @@ protected:
             texts.append(shown.kind + u':' + shown.text);
         return texts;
     }
-    bool waitUntilGone(Tool tool)
+    bool waitUntilGone(ToolId tool)
     {
         return QTest::qWaitFor(
             [&] {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Smoke test of the real Windows program under Wine, run under with-xvfb.sh:
 # a copy of the Windows folder starts, its sidebar shows with its title and
-# its tray icon, it writes its settings file in GBK beside itself, and the
-# installer installs and uninstalls it. Screenshots go to <build>/screens/.
+# its tray icon, it writes its settings file in GBK beside itself, every tool
+# window opens through the router, and the installer installs and uninstalls
+# it. Screenshots go to <build>/screens/.
 # Usage: tests/windows/smoke.sh BUILD_DIR  (WINEPREFIX set by the caller)
 set -euo pipefail
 out=$1
@@ -60,6 +61,15 @@ if iconv -f UTF-8 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null 2>&1 && LC_ALL=C g
 fi
 iconv -f GB18030 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null || fail "Config.ini is not GBK"
 echo "windows smoke: Config.ini is GBK"
+wineserver -k 2>/dev/null || true
+
+# Every tool window opens through the router, from the program's own folder.
+cp "$out/tests/windows/orvo_open_tools.exe" "$work/Orvo/"
+if ! timeout 300 wine "$work/Orvo/orvo_open_tools.exe" >"$work/open-tools.log" 2>&1; then
+  cat "$work/open-tools.log" >&2
+  fail "a tool window did not open"
+fi
+tr -d '\r' <"$work/open-tools.log" | grep -E '^[A-Za-z]+: ' | sed 's/^/windows smoke: opened /'
 wineserver -k 2>/dev/null || true
 
 # The installer: a per-user install, its Start-menu entry, then the uninstaller.
