@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     clock.start();
     const BatchSummary summary = batch.run();
     std::printf("ms=%lld sent=%d\n", static_cast<long long>(clock.elapsed()), summary.successes);
-    if (!summary.connected)
-        std::fprintf(stderr, "%s\n", qPrintable(summary.connectError));
+    if (!summary.logIn.ok())
+        std::fprintf(stderr, "%s\n", qPrintable(summary.logIn.error()));
     return summary.successes == summary.total ? 0 : 1;
 }

@@ -41,6 +41,7 @@ public:
 class BrowserModule {
 public:
     virtual ~BrowserModule() = default;
+    // Null when the system cannot make its engine.
     virtual BrowserBox *createBrowser(QWidget *parent, BrowserBox::Events events) = 0;
 };
 

@@ -23,6 +23,7 @@ const QString WelcomeHint =
     QStringLiteral("::: 欢迎使用Plumo超级搜索引擎!      友情提醒:按住 [Shift] 然后点击链接,网页将在IE中打开");
 const QString OutsideHint =
     QStringLiteral("::: 未安装网页浏览组件 (orvo-browser), 搜索结果将在您的浏览器中打开");
+const QString NoEngineHint = QStringLiteral("::: 无法创建网页浏览组件, 搜索结果将在您的浏览器中打开");
 
 // The start of a template's site: what "home" opens for the chosen engine.
 QUrl siteOf(const QString &urlTemplate)
@@ -93,6 +94,13 @@ void WebSearchWindow::createBrowser()
     };
     events.openOutside = [this](const QUrl &url) { m_openOutside(url); };
     m_browser = (*module)->createBrowser(m_ui->超文本浏览框1, std::move(events));
+    if (!m_browser) {
+        // The system has no engine the module can make (Windows without
+        // its WebBrowser control): the same hand-over as without the module.
+        qWarning("Search window without its browser: the engine could not be made");
+        m_ui->说明区域->setText(NoEngineHint);
+        return;
+    }
     auto *layout = new QVBoxLayout(m_ui->超文本浏览框1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser->widget());
