@@ -63,9 +63,10 @@ iconv -f GB18030 -t UTF-8 "$work/Orvo/Config.ini" >/dev/null || fail "Config.ini
 echo "windows smoke: Config.ini is GBK"
 wineserver -k 2>/dev/null || true
 
-# Every tool window opens through the router, from the program's own folder.
+# Every tool window opens through the router, from the program's own folder;
+# a picture of each goes to screens/.
 cp "$out/tests/windows/orvo_open_tools.exe" "$work/Orvo/"
-if ! timeout 300 wine "$work/Orvo/orvo_open_tools.exe" >"$work/open-tools.log" 2>&1; then
+if ! timeout 300 wine "$work/Orvo/orvo_open_tools.exe" "$(winepath -w "$screens")" >"$work/open-tools.log" 2>&1; then
   cat "$work/open-tools.log" >&2
   fail "a tool window did not open"
 fi

@@ -19,7 +19,8 @@ namespace {
 // A BSTR that frees itself.
 class Bstr {
 public:
-    explicit Bstr(const QString &text) : m_value(SysAllocString(reinterpret_cast<const OLECHAR *>(text.utf16())))
+    explicit Bstr(const QString &text)
+        : m_value(SysAllocString(reinterpret_cast<const OLECHAR *>(text.utf16())))
     {
     }
     Bstr() = default;
@@ -68,10 +69,7 @@ private:
 // frame it is activated in, and the sink of its events. It lives as long as
 // its box, which releases the control before it goes, so its reference count
 // only answers COM's questions.
-class BrowserSite : public IOleClientSite,
-                    public IOleInPlaceSite,
-                    public IOleInPlaceFrame,
-                    public IDispatch {
+class BrowserSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IDispatch {
 public:
     BrowserSite(QWidget *host, BrowserBox::Events events) : m_host(host), m_events(std::move(events)) {}
     virtual ~BrowserSite() = default;
@@ -263,8 +261,8 @@ public:
         m_control->SetClientSite(static_cast<IOleClientSite *>(&m_site));
         OleSetContainedObject(m_control.get(), TRUE);
         RECT rect = m_site.hostRect();
-        if (FAILED(m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite *>(&m_site), 0,
-                                     m_site.window(), &rect)))
+        if (FAILED(m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
+                                     static_cast<IOleClientSite *>(&m_site), 0, m_site.window(), &rect)))
             return false;
         if (FAILED(m_control->QueryInterface(IID_IWebBrowser2, m_browser.outVoid())))
             return false;
