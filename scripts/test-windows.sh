@@ -25,9 +25,8 @@ fi
 if [ -n "${ORVO_TEST_CA_CERT:-}" ]; then
   wine "$out/tests/windows/orvo_trust_ca.exe" "Z:$ORVO_TEST_CA_CERT"
 fi
-# Now and then a test program stops dead inside Wine (in a different test
-# each time, never on Linux): the programs run one at a time, each with 120 s
-# and up to three tries.
+# The programs run one at a time, each with 120 s and up to three tries: Wine
+# is slow to start a process and now and then slower still.
 ctest --test-dir "$out" --output-on-failure --repeat until-pass:3 "$@"
 "$here/tests/support/with-xvfb.sh" "$here/tests/windows/smoke.sh" "$out"
 wineserver -k || true

@@ -25,6 +25,7 @@ TEST(AtomicWrites, KilledWriterLeavesOldOrNewFile)
         QProcess writer;
         writer.start(QStringLiteral(INI_WRITER_LOOP), {path});
         ASSERT_TRUE(writer.waitForStarted());
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << "the writer did not begin";
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
         writer.kill(); // SIGKILL, or TerminateProcess: no chance to finish the write
         writer.waitForFinished();
