@@ -4,6 +4,7 @@
 #include "mail/smtpsender.h"
 
 #include "core/gbk.h"
+#include "core/pathbytes.h"
 #include "mail/mimecompose.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ bool secondName(const QByteArray &file, const QString &name)
 {
 #ifdef Q_OS_WIN
     // Symbolic links need a privilege ordinary users lack; a copy serves.
-    return QFile::copy(QFile::decodeName(file), name);
+    return QFile::copy(pathOfBytes(file), name);
 #else
     return ::symlink(file.constData(), QFile::encodeName(name).constData()) == 0;
 #endif
@@ -100,7 +101,7 @@ LocalFile localFileOf(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = pathBytes(path);
     const QString name = nameOfPath(path);
     if (QFileInfo::exists(path) || name.isEmpty())
         return {bytes, name};
@@ -248,8 +249,8 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
     // is not the one to show, is reached through a link named as it is shown.
     std::optional<QTemporaryDir> linkFolder;
     if (!file.isEmpty()) {
-        QString attach = QFile::decodeName(file.path);
-        if (QFile::encodeName(attach) != file.path || mail::fileNameOfPath(attach) != file.name) {
+        QString attach = pathOfBytes(file.path);
+        if (pathBytes(attach) != file.path || mail::fileNameOfPath(attach) != file.name) {
             linkFolder.emplace();
             attach = linkFolder->filePath(file.name);
             if (!linkFolder->isValid() || !secondName(file.path, attach)) {

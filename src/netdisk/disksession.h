@@ -68,8 +68,9 @@ struct DeleteResult {
     int deleted = 0;           // deletions carried out
 };
 
-// A local file to upload: opened by its bytes (a name need not be valid
-// UTF-8), shown and sent under its name.
+// A local file to upload: opened by its path's bytes (core/pathbytes.h; on
+// POSIX systems a name need not be valid UTF-8), shown and sent under its
+// name.
 struct LocalFile {
     QByteArray path;
     QString name;

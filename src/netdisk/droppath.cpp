@@ -64,12 +64,17 @@ LocalFile droppedFile(const QUrl &url)
 {
     if (!url.isLocalFile())
         return {};
+#ifdef Q_OS_WIN
+    // Windows names are text, and the address holds them whole.
+    return localFileOf(resolveDroppedPath(url.toLocalFile()));
+#else
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     const QString path = QFile::decodeName(bytes);
     if (QFile::encodeName(path) == bytes)
         return localFileOf(resolveDroppedPath(path));
     const qsizetype slash = bytes.lastIndexOf('/');
     return {bytes, nameOfBytes(bytes.mid(slash + 1))};
+#endif
 }
 
 } // namespace orvo::netdisk

@@ -1,6 +1,7 @@
 #include "netdisk/netdiskwindow.h"
 
 #include "core/clock.h"
+#include "core/pathbytes.h"
 #include "core/rundir.h"
 #include "mail/mailaccount.h"
 #include "mail/mimeengine.h"
@@ -479,7 +480,7 @@ void NetDiskWindow::sendFinished(const SendResult &result, const QString &direct
         DiskEntry entry;
         entry.messageNumber = m_messageCount + 1;
         entry.directory = directory;
-        entry.size = file.isEmpty() ? 0 : QFileInfo(QFile::decodeName(file.path)).size();
+        entry.size = file.isEmpty() ? 0 : QFileInfo(pathOfBytes(file.path)).size();
         entry.fileName = *result;
         entry.date = Clock::now();
         entry.sinceFetch = true;

@@ -319,13 +319,13 @@ TEST_F(MailServerTest, PipelinedHeaderScanMatchesOneCommandAtATime)
 TEST_F(MailServerTest, CertificatesAndPasswordsAreChecked)
 {
     Pop3Client pop3;
+    SmtpSender smtp;
+#ifndef _WIN32
+    // Windows trusts only its own store, and the test stage puts the test
+    // authority there for every program: there it cannot be left out.
     EXPECT_FALSE(pop3.connect(s.host, s.pop3, SuiteUser, s.password, TimeoutMs, 1).ok())
         << "without the test CA the server's certificate is not trusted";
     EXPECT_TRUE(pop3.errorText().contains(QStringLiteral("加密"))) << pop3.errorText().toStdString();
-    pop3.setSecurity(s.security);
-    EXPECT_FALSE(pop3.connect(s.host, s.pop3, SuiteUser, QStringLiteral("wrong"), TimeoutMs, 3).ok());
-
-    SmtpSender smtp;
     EXPECT_FALSE(smtp.connect(s.host, s.smtp, SuiteUser, s.password, TimeoutMs).ok())
         << "STARTTLS without the CA";
     MailSecurity implicitWithoutCa;
@@ -334,6 +334,9 @@ TEST_F(MailServerTest, CertificatesAndPasswordsAreChecked)
     EXPECT_FALSE(smtp.connect(s.host, s.smtps, SuiteUser, s.password, TimeoutMs).ok())
         << "TLS without the CA";
     EXPECT_TRUE(smtp.errorText().contains(QStringLiteral("加密"))) << smtp.errorText().toStdString();
+#endif
+    pop3.setSecurity(s.security);
+    EXPECT_FALSE(pop3.connect(s.host, s.pop3, SuiteUser, QStringLiteral("wrong"), TimeoutMs, 3).ok());
     smtp.setSecurity(s.security);
     EXPECT_FALSE(smtp.connect(s.host, s.smtp, SuiteUser, QStringLiteral("wrong"), TimeoutMs).ok());
     EXPECT_FALSE(smtp.send(QStringLiteral("x"), {}, s.address(), s.address(), {}).ok());

@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,25 @@ QList<QByteArray> foreignMails(const QString &address)
             "name=a.bin\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--XX--\r\n",
         "Subject: =?broken\r\nFrom\r\n: nothing\r\n\r\nbroken headers\r\n",
     };
+}
+
+// Makes a file whose name is the given bytes, holding those bytes, and gives
+// its address as a file manager drops it (the path's bytes percent-encoded).
+QUrl droppedUrlOfNewFile(const QString &folder, const QByteArray &nameBytes)
+{
+#ifndef _WIN32
+    const QByteArray path = QFile::encodeName(folder) + '/' + nameBytes;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    if (fd < 0)
+        return {};
+    const bool written = ::write(fd, nameBytes.constData(), size_t(nameBytes.size())) == nameBytes.size();
+    ::close(fd);
+    return written ? QUrl::fromEncoded("file://" + path.toPercentEncoding("/")) : QUrl();
+#else
+    const QString path = folder + QLatin1Char('/') + QString::fromUtf8(nameBytes);
+    test::writeBytes(path, nameBytes);
+    return QUrl::fromLocalFile(path);
+#endif
 }
 
 } // namespace
@@ -323,23 +344,25 @@ TEST_F(DiskSessionServerTest, NamesRoundTripExactlyAndNeverReachAnAddress)
         const char *directory;
     };
     const Case cases[] = {
+#ifndef _WIN32
+        // Names Windows does not allow in its file system.
         {"a<b.txt", "a<b.txt", "d"},
         {"a<victim@example.com>.txt", "a<victim@example.com>.txt", "d"},
         {"x\" <victim@example.com>", "x\" <victim@example.com>", "d"},
         {"\xC4\xE3\xBA\xC3.txt", "你好.txt", "d"}, // GBK bytes from a Windows archive
+#else
+        {"victim@example.com.txt", "victim@example.com.txt", "d"},
+        {"你好.txt", "你好.txt", "d"},
+#endif
         {"plain.txt", "plain.txt", "trail "},
         {"lead.txt", "lead.txt", " lead"},
         {"gbk.txt", "gbk.txt", "目录 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.listed);
-        const QByteArray path = QFile::encodeName(files.path()) + '/' + c.nameBytes;
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, c.nameBytes.constData(), size_t(c.nameBytes.size())), c.nameBytes.size());
-        ::close(fd);
-        // As a file manager drops it: the path's bytes percent-encoded.
-        const LocalFile file = droppedFile(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+        const QUrl dropped = droppedUrlOfNewFile(files.path(), c.nameBytes);
+        ASSERT_FALSE(dropped.isEmpty());
+        const LocalFile file = droppedFile(dropped);
         EXPECT_EQ(file.name, QString::fromUtf8(c.listed));
         const SendResult sent = session.send(s.account, QString::fromUtf8(c.directory), file);
         ASSERT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << errorOf(sent);

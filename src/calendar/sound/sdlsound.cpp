@@ -1,5 +1,6 @@
 // The sound module: SDL2_mixer behind the calendar's SoundBackend.
 #include "calendar/soundbackend.h"
+#include "core/pathbytes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -92,7 +93,7 @@ public:
             return success();
         Mix_HaltMusic();
         freeMusic();
-        SDL_RWops *file = SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
+        SDL_RWops *file = SDL_RWFromFile(pathBytes(path).constData(), "rb");
         if (!file)
             return sdlFailure("open");
         m_music = mp3 ? Mix_LoadMUSType_RW(file, MUS_MP3, 1) : Mix_LoadMUS_RW(file, 1);
