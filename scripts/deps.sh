@@ -16,7 +16,7 @@ package_check_pkgs=(lintian desktop-file-utils binutils)
 test_pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth trayer openbox x11-utils xdotool imagemagick librsvg2-bin
-  dovecot-core dovecot-pop3d python3 python3-aiosmtpd openssl curl
+  dovecot-core dovecot-pop3d dovecot-imapd python3 python3-aiosmtpd openssl curl
   libreoffice-writer-nogui
   dconf-cli dconf-service dbus sqlite3
   "${package_check_pkgs[@]}"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts and stops the mail servers the tests talk to, all on 127.0.0.1:
-#   Dovecot (POP3 on a plain port offering STLS, and on an implicit-TLS port)
+#   Dovecot (POP3 and IMAP, each on a plain port offering STLS/STARTTLS and
+#   on an implicit-TLS port)
 #   and an aiosmtpd SMTP server (plain port offering STARTTLS, and an
 #   implicit-TLS port), sharing one Maildir per test user.
 #
@@ -18,7 +19,7 @@ mail_uid=5000
 # The last two mailboxes number their UIDLs as many servers do (1, 2, ...),
 # so that the same UIDL names a mail in each of them.
 numbered_uidl_users="orvo10 orvo11"
-users="orvo orvo1 orvo2 orvo3 orvo4 orvo5 orvo6 orvo7 orvo8 orvo9 $numbered_uidl_users"
+users="orvo orvo1 orvo2 orvo3 orvo4 orvo5 orvo6 orvo7 orvo8 orvo9 orvo12 orvo13 $numbered_uidl_users"
 password="orvo-test-pass"
 domain="orvo.test"
 
@@ -95,9 +96,10 @@ make_mailboxes() {
 }
 
 start_dovecot() {
-    local pop3="$1" pop3s="$2"
+    local pop3="$1" pop3s="$2" imap="$3" imaps="$4"
     mkdir -p "$state/dovecot/run" "$state/dovecot/state"
     sed -e "s|@STATE@|$state|g" -e "s|@POP3_PORT@|$pop3|g" -e "s|@POP3S_PORT@|$pop3s|g" \
+        -e "s|@IMAP_PORT@|$imap|g" -e "s|@IMAPS_PORT@|$imaps|g" \
         "$helpers/dovecot.conf.in" >"$state/dovecot/dovecot.conf"
     make_mailboxes
     if ! runuser -u dovecot -- test -r "$state/dovecot/users"; then
@@ -108,6 +110,8 @@ start_dovecot() {
     dovecot -c "$state/dovecot/dovecot.conf"
     wait_for_port "$pop3" "Dovecot POP3"
     wait_for_port "$pop3s" "Dovecot POP3S"
+    wait_for_port "$imap" "Dovecot IMAP"
+    wait_for_port "$imaps" "Dovecot IMAPS"
 }
 
 start_smtpd() {
@@ -127,6 +131,8 @@ ORVO_TEST_POP3_PORT=$1
 ORVO_TEST_POP3S_PORT=$2
 ORVO_TEST_SMTP_PORT=$3
 ORVO_TEST_SMTPS_PORT=$4
+ORVO_TEST_IMAP_PORT=$5
+ORVO_TEST_IMAPS_PORT=$6
 ORVO_TEST_MAIL_USER=orvo
 ORVO_TEST_MAIL_USERS="$users"
 ORVO_TEST_NUMBERED_UIDL_USERS="$numbered_uidl_users"
@@ -157,19 +163,19 @@ stop_all() {
 case "$action" in
 start)
     if running && [ -f "$state/ports" ]; then
-        read -r pop3 pop3s smtp smtps <"$state/ports"
-        write_env "$pop3" "$pop3s" "$smtp" "$smtps"
+        read -r pop3 pop3s smtp smtps imap imaps <"$state/ports"
+        write_env "$pop3" "$pop3s" "$smtp" "$smtps" "$imap" "$imaps"
         exit 0
     fi
     stop_all
     chmod a+rx "$state"
     make_certificates
-    read -r pop3 pop3s smtp smtps <<<"$(free_ports 4)"
-    echo "$pop3 $pop3s $smtp $smtps" >"$state/ports"
-    start_dovecot "$pop3" "$pop3s"
+    read -r pop3 pop3s smtp smtps imap imaps <<<"$(free_ports 6)"
+    echo "$pop3 $pop3s $smtp $smtps $imap $imaps" >"$state/ports"
+    start_dovecot "$pop3" "$pop3s" "$imap" "$imaps"
     start_smtpd "$smtp" "$smtps"
-    write_env "$pop3" "$pop3s" "$smtp" "$smtps"
-    echo "test-services: POP3 $pop3, POP3S $pop3s, SMTP $smtp, SMTPS $smtps; env in $state/env"
+    write_env "$pop3" "$pop3s" "$smtp" "$smtps" "$imap" "$imaps"
+    echo "test-services: POP3 $pop3, POP3S $pop3s, IMAP $imap, IMAPS $imaps, SMTP $smtp, SMTPS $smtps; env in $state/env"
     ;;
 stop)
     stop_all

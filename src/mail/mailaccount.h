@@ -20,6 +20,16 @@ struct MailAccount {
     // The user allowed this account's password and mails to travel without
     // TLS to a host outside loopback.
     bool allowPlainText = false;
+    // The receiving server speaks IMAP ("接收服务器" and "接收端口" name it),
+    // and the disk keeps its mails in imapFolder there, stored with APPEND.
+    // Chosen per account outside the table, as the plain-text permission.
+    bool useImap = false;
+    QString imapFolder; // empty: DefaultImapFolder
+    static inline const QString DefaultImapFolder = QStringLiteral("Orvo");
+    QString diskFolder() const
+    {
+        return imapFolder.trimmed().isEmpty() ? DefaultImapFolder : imapFolder.trimmed();
+    }
 
     // How the clients must protect connections for this account.
     MailSecurity security() const;

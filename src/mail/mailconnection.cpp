@@ -231,18 +231,18 @@ Result<QByteArray> MailConnection::readLine(int timeoutMs)
     return readLine(deadline);
 }
 
-Result<QByteArray> MailConnection::readLine(ProgressDeadline &deadline)
+Result<QByteArray> MailConnection::readLine(ProgressDeadline &deadline, qsizetype maxLength)
 {
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', m_readPos);
-        if (end >= 0 && end - m_readPos <= MaxLineLength) {
+        if (end >= 0 && end - m_readPos <= maxLength) {
             QByteArray line = m_buffer.mid(m_readPos, end - m_readPos);
             m_readPos = end + 1;
             if (line.endsWith('\r'))
                 line.chop(1);
             return line;
         }
-        if (m_buffer.size() - m_readPos > MaxLineLength)
+        if (m_buffer.size() - m_readPos > maxLength)
             return fail(QStringLiteral("服务器回复的行过长")).takeError();
         ORVO_TRY(more, waitForData(deadline));
     }
@@ -268,6 +268,23 @@ Status MailConnection::readDotTerminated(int timeoutMs, const Sink &sink)
         if (!more.ok())
             return more;
     }
+}
+
+Status MailConnection::readExactly(qint64 count, ProgressDeadline &deadline, const Sink &sink)
+{
+    while (count > 0) {
+        const qint64 ready = std::min<qint64>(count, m_buffer.size() - m_readPos);
+        if (ready > 0) {
+            const QByteArray piece = m_buffer.mid(m_readPos, ready);
+            m_readPos += ready;
+            count -= ready;
+            if (Status taken = sink(piece); !taken.ok())
+                return fail(taken.error());
+            continue;
+        }
+        ORVO_TRY_STATUS(waitForData(deadline));
+    }
+    return success();
 }
 
 } // namespace orvo::mail

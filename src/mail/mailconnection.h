@@ -75,12 +75,15 @@ public:
 
     // One line without its line end, arrived whole within the time-out.
     Result<QByteArray> readLine(int timeoutMs);
-    // One line within a deadline shared by several lines (a multi-line reply).
-    Result<QByteArray> readLine(ProgressDeadline &deadline);
+    // One line within a deadline shared by several lines (a multi-line reply),
+    // of at most maxLength bytes (an IMAP search lists every hit on one line).
+    Result<QByteArray> readLine(ProgressDeadline &deadline, qsizetype maxLength = MaxLineLength);
     // The data of a multi-line reply up to its terminating dot line, unstuffed,
     // handed to sink piece by piece. A failing sink closes the connection.
     using Sink = std::function<Status(const QByteArray &piece)>;
     Status readDotTerminated(int timeoutMs, const Sink &sink);
+    // Exactly count bytes (an IMAP literal), handed to sink piece by piece.
+    Status readExactly(qint64 count, ProgressDeadline &deadline, const Sink &sink);
 
 private:
     // Cancelled or timed out: the failure to return; otherwise keep waiting.

@@ -6,6 +6,8 @@
 #include "core/gbk.h"
 #include "core/pathbytes.h"
 #include "mail/mimecompose.h"
+#include "netdisk/diskshared.h"
+#include "netdisk/imapdisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,72 +25,6 @@
 #endif
 
 namespace orvo::netdisk {
-
-namespace {
-
-const QString GoneText = QStringLiteral("邮件已不在邮箱中");
-const QString NotYetListedText = QStringLiteral("此文件是上次[刷新]之后上传的, 请先点击[刷新]");
-const QString StaleText = QStringLiteral("邮件序号已随上次操作失效, 请先点击[刷新]");
-const QString OtherMailboxText = QStringLiteral("文件列表属于另一个邮箱帐号, 请先点击[刷新]");
-const QString NoListText = QStringLiteral("没有完整读取的文件列表, 请先点击[刷新]");
-const QString ChangedText = QStringLiteral("邮箱中这个序号的邮件已不是列出的文件, 请先点击[刷新]");
-// Free space left in the temporary folder beyond a retrieved mail.
-constexpr qint64 TempReserve = 16 << 20;
-// What a retrieved mail may exceed the size the fetch listed: servers count
-// line ends differently (an LF-only store lists fewer bytes than it sends).
-qint64 retrBound(qint64 listedSize)
-{
-    return listedSize + listedSize / 8 + 64 * 1024;
-}
-
-// Passes scan progress on when the percentage moves, and always for the first
-// and the last message: a progress bar shows nothing finer, and the callback
-// runs on the mail thread between replies.
-class ProgressThrottle {
-public:
-    ProgressThrottle(int total, const std::function<void(int, int)> &progress)
-        : m_total(total), m_progress(progress)
-    {
-    }
-
-    void report(int done)
-    {
-        if (!m_progress)
-            return;
-        const int percent = int(qint64(done) * 100 / std::max(m_total, 1));
-        if (done == 1 || done == m_total || percent != m_percent) {
-            m_progress(done, m_total);
-            m_percent = percent;
-        }
-        m_done = done;
-    }
-
-    // Reports the end of a run that broke off before the last message.
-    void finish()
-    {
-        if (m_progress && m_done < m_total)
-            m_progress(m_total, m_total);
-    }
-
-private:
-    int m_total;
-    const std::function<void(int, int)> &m_progress;
-    int m_percent = -1;
-    int m_done = 0;
-};
-
-// The file under a second name, through which the sender attaches it.
-bool secondName(const QByteArray &file, const QString &name)
-{
-#ifdef Q_OS_WIN
-    // Symbolic links need a privilege ordinary users lack; a copy serves.
-    return QFile::copy(pathOfBytes(file), name);
-#else
-    return ::symlink(file.constData(), QFile::encodeName(name).constData()) == 0;
-#endif
-}
-
-} // namespace
 
 QString nameOfBytes(const QByteArray &bytes)
 {
@@ -128,10 +64,19 @@ LocalFile localFileOf(const QString &path)
 #endif
 }
 
+DiskSession::DiskSession(mail::Pop3Client &pop3, mail::SmtpSender &smtp)
+    : m_pop3(pop3), m_smtp(smtp), m_imap(std::make_unique<ImapDisk>())
+{
+}
+
+DiskSession::~DiskSession() = default;
+
 QString DiskSession::mailboxKey(const mail::MailAccount &account)
 {
-    return account.pop3Server.trimmed().toLower() + QLatin1Char(':') + QString::number(account.pop3Port) +
-           QLatin1Char(':') + account.login + QLatin1Char(':') + account.address.trimmed().toLower();
+    const QString key = account.pop3Server.trimmed().toLower() + QLatin1Char(':') +
+                        QString::number(account.pop3Port) + QLatin1Char(':') + account.login +
+                        QLatin1Char(':') + account.address.trimmed().toLower();
+    return account.useImap ? key + QStringLiteral(":imap:") + account.diskFolder() : key;
 }
 
 mail::MailSecurity DiskSession::securityFor(const mail::MailAccount &account) const
@@ -167,6 +112,15 @@ Status DiskSession::sameMailbox(const mail::MailAccount &account) const
 FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atomic<bool> &stop,
                                const std::function<void(int, int)> &progress)
 {
+    if (account.useImap) {
+        m_fetchedMailbox.clear();
+        FetchResult listed = m_imap->fetch(account, securityFor(account), stop, progress);
+        m_serverHasUids = true;
+        m_fetchSessionOpen = false;
+        if (listed)
+            m_fetchedMailbox = mailboxKey(account);
+        return listed;
+    }
     if (Status in = login(account, WaitMs); !in)
         return failure(FetchOutcome::LoginFailed, in.error());
     // What this fetch finds replaces what an earlier one listed; until it
@@ -242,6 +196,8 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
 SendResult DiskSession::send(const mail::MailAccount &account, const QString &directory,
                              const LocalFile &file)
 {
+    if (account.useImap)
+        return m_imap->send(account, securityFor(account), directory, file);
     const QString name = file.isEmpty() ? NoFileName : file.name;
     m_smtp.clearAttachments();
     // The sender takes files by path and names the attachment after its last
@@ -249,15 +205,10 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
     // is not the one to show, is reached through a link named as it is shown.
     std::optional<QTemporaryDir> linkFolder;
     if (!file.isEmpty()) {
-        QString attach = pathOfBytes(file.path);
-        if (pathBytes(attach) != file.path || mail::fileNameOfPath(attach) != file.name) {
-            linkFolder.emplace();
-            attach = linkFolder->filePath(file.name);
-            if (!linkFolder->isValid() || !secondName(file.path, attach)) {
-                return failure(SendOutcome::Unreadable, QStringLiteral("无法读取文件: %1").arg(file.name));
-            }
-        }
-        if (Status attached = m_smtp.addAttachmentFile(attach); !attached)
+        const Result<QString> attach = attachablePath(file, linkFolder);
+        if (!attach)
+            return failure(SendOutcome::Unreadable, attach.error());
+        if (Status attached = m_smtp.addAttachmentFile(*attach); !attached)
             return failure(SendOutcome::Unreadable, attached.error());
     }
     m_smtp.setSecurity(securityFor(account));
@@ -314,6 +265,8 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
                                      const std::atomic<bool> &cancel,
                                      const std::function<void(qint64, qint64)> &progress)
 {
+    if (account.useImap)
+        return m_imap->download(account, securityFor(account), entry, listedSize, savePath, cancel, progress);
     auto refuse = [](DownloadOutcome outcome, const QString &error) -> DownloadResult {
         return failure(outcome, error);
     };
@@ -321,17 +274,9 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
         return refuse(DownloadOutcome::NotYetListed, NotYetListedText);
     if (Status same = sameMailbox(account); !same)
         return refuse(DownloadOutcome::Refused, same.error());
-    // The temporary file holds the whole mail: bounded by what the fetch
-    // listed, never by what a server claims now, and by the free space.
-    qint64 bound = retrBound(std::max<qint64>(listedSize, 0));
-    const QStorageInfo temporary(QDir::tempPath());
-    if (temporary.isValid() && temporary.bytesAvailable() >= 0) {
-        const qint64 room = temporary.bytesAvailable() - TempReserve;
-        if (room < std::max<qint64>(listedSize, 0))
-            return refuse(DownloadOutcome::Refused,
-                          QStringLiteral("临时文件夹 %1 的剩余空间不足").arg(QDir::tempPath()));
-        bound = std::min(bound, room);
-    }
+    const Result<qint64> bound = retrievalBound(listedSize);
+    if (!bound)
+        return refuse(DownloadOutcome::Refused, bound.error());
     // Without unique ids only the fetch session's numbers mean anything.
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
     if (!m_serverHasUids && !keepSession)
@@ -358,7 +303,7 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
         if (cancel.load())
             m_pop3.quit();
     });
-    Result<mail::MailInfo> mail = m_pop3.retr(*number, bound);
+    Result<mail::MailInfo> mail = m_pop3.retr(*number, *bound);
     m_pop3.setProgressCallback({});
     if (cancel.load())
         return refuse(DownloadOutcome::Cancelled, QString());
@@ -380,6 +325,8 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
 DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<DiskEntry> &entries,
                                  const std::function<void(const DiskEntry &)> &deleted)
 {
+    if (account.useImap)
+        return m_imap->remove(account, securityFor(account), entries, deleted);
     DeleteResult result;
     if (Status same = sameMailbox(account); !same) {
         result.status = failure(DeletionOutcome::Refused, same.error());

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace orvo::mail {
 class Pop3Client;
@@ -16,6 +17,8 @@ class SmtpSender;
 } // namespace orvo::mail
 
 namespace orvo::netdisk {
+
+class ImapDisk;
 
 // What a structure fetch read.
 struct DiskListing {
@@ -96,7 +99,9 @@ public:
     static constexpr int WaitMs = 60000;
     static constexpr int Tries = 3;
 
-    DiskSession(mail::Pop3Client &pop3, mail::SmtpSender &smtp) : m_pop3(pop3), m_smtp(smtp) {}
+    // Accounts that receive over IMAP keep the disk in a folder there (ImapDisk).
+    DiskSession(mail::Pop3Client &pop3, mail::SmtpSender &smtp);
+    ~DiskSession();
 
     // Logs in, reads every message's headers and keeps the disk mails; stops
     // at the message it is reading when stop is set. progress(done, total) is
@@ -129,7 +134,8 @@ public:
     // of the fetch session are valid only until that session ends.
     bool serverHasUids() const { return m_serverHasUids; }
     bool fetchSessionOpen() const { return m_fetchSessionOpen; }
-    // The mailbox an account names: server, port, login and address.
+    // The mailbox an account names: server, port, login and address (and the
+    // folder, over IMAP).
     static QString mailboxKey(const mail::MailAccount &account);
     // Certificates trusted beyond the system's (a private CA); the account
     // still decides whether plain text is allowed.
@@ -150,6 +156,7 @@ private:
 
     mail::Pop3Client &m_pop3;
     mail::SmtpSender &m_smtp;
+    std::unique_ptr<ImapDisk> m_imap;
     bool m_serverHasUids = true;
     bool m_fetchSessionOpen = false;
     QString m_fetchedMailbox; // mailboxKey of the last complete fetch

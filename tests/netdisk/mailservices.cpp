@@ -15,7 +15,7 @@ std::optional<MailServices> mailServices(const QString &user, QString &problem)
 {
     for (const char *name :
          {"ORVO_TEST_MAIL_HOST", "ORVO_TEST_POP3_PORT", "ORVO_TEST_SMTP_PORT", "ORVO_TEST_MAIL_PASSWORD",
-          "ORVO_TEST_MAIL_DOMAIN", "ORVO_TEST_MAIL_ROOT", "ORVO_TEST_CA_CERT"}) {
+          "ORVO_TEST_MAIL_DOMAIN", "ORVO_TEST_MAIL_ROOT", "ORVO_TEST_CA_CERT", "ORVO_TEST_IMAP_PORT"}) {
         if (qEnvironmentVariableIsEmpty(name)) {
             problem = QStringLiteral("%1 is not set: start scripts/test-services.sh and load its env")
                           .arg(QLatin1String(name));
@@ -32,6 +32,7 @@ std::optional<MailServices> mailServices(const QString &user, QString &problem)
     s.account.smtpPort = qEnvironmentVariableIntValue("ORVO_TEST_SMTP_PORT");
     s.account.pop3Server = host;
     s.account.pop3Port = qEnvironmentVariableIntValue("ORVO_TEST_POP3_PORT");
+    s.imapPort = qEnvironmentVariableIntValue("ORVO_TEST_IMAP_PORT");
     s.ca = readWholeFile(qEnvironmentVariable("ORVO_TEST_CA_CERT")).valueOr({});
     s.maildir =
         qEnvironmentVariable("ORVO_TEST_MAIL_ROOT") + QLatin1Char('/') + user + QStringLiteral("/Maildir");
@@ -44,6 +45,15 @@ std::optional<MailServices> mailServices(const QString &user, QString &problem)
         return std::nullopt;
     }
     return s;
+}
+
+mail::MailAccount MailServices::imapAccount(const QString &folder) const
+{
+    mail::MailAccount imap = account;
+    imap.useImap = true;
+    imap.pop3Port = imapPort;
+    imap.imapFolder = folder;
+    return imap;
 }
 
 void MailServices::emptyMailbox() const

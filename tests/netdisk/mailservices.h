@@ -17,6 +17,10 @@ struct MailServices {
     QByteArray ca; // PEM
     QString maildir;
     int uid = -1;
+    int imapPort = 0;
+
+    // The account with the disk in a folder over IMAP (STARTTLS port).
+    mail::MailAccount imapAccount(const QString &folder) const;
 
     // Empties the user's mailbox.
     void emptyMailbox() const;

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the disk's POP3 and IMAP sessions share: the texts of their refusals,
+// the bounds of a retrieval, scan progress and the way a file is attached.
+
+#include "core/result.h"
+#include "netdisk/disksession.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+namespace orvo::netdisk {
+
+inline const QString GoneText = QStringLiteral("邮件已不在邮箱中");
+inline const QString NotYetListedText = QStringLiteral("此文件是上次[刷新]之后上传的, 请先点击[刷新]");
+inline const QString StaleText = QStringLiteral("邮件序号已随上次操作失效, 请先点击[刷新]");
+inline const QString OtherMailboxText = QStringLiteral("文件列表属于另一个邮箱帐号, 请先点击[刷新]");
+inline const QString NoListText = QStringLiteral("没有完整读取的文件列表, 请先点击[刷新]");
+inline const QString ChangedText = QStringLiteral("邮箱中这个序号的邮件已不是列出的文件, 请先点击[刷新]");
+
+// Free space left in the temporary folder beyond a retrieved mail.
+inline constexpr qint64 TempReserve = 16 << 20;
+// What a retrieved mail may exceed the size the fetch listed: servers count
+// line ends differently (an LF-only store lists fewer bytes than it sends).
+inline qint64 retrBound(qint64 listedSize)
+{
+    return listedSize + listedSize / 8 + 64 * 1024;
+}
+// How much of a listed mail the temporary folder may take, or a refusal when
+// it has no room for it.
+Result<qint64> retrievalBound(qint64 listedSize);
+
+// Passes scan progress on when the percentage moves, and always for the first
+// and the last message: a progress bar shows nothing finer, and the callback
+// runs on the mail thread between replies.
+class ProgressThrottle {
+public:
+    ProgressThrottle(int total, const std::function<void(int, int)> &progress)
+        : m_total(total), m_progress(progress)
+    {
+    }
+    void report(int done);
+    // Reports the end of a run that broke off before the last message.
+    void finish();
+
+private:
+    int m_total;
+    const std::function<void(int, int)> &m_progress;
+    int m_percent = -1;
+    int m_done = 0;
+};
+
+// The path the mail composer attaches the file from. It names the attachment
+// after the path's last part: a file whose bytes do not read back from its
+// name, or whose name is not the one to show, is reached through a link (a
+// copy on Windows) in linkFolder named as it is shown.
+Result<QString> attachablePath(const LocalFile &file, std::optional<QTemporaryDir> &linkFolder);
+
+} // namespace orvo::netdisk
