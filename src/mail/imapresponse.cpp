@@ -117,7 +117,8 @@ private:
     Result<ImapValue> literal()
     {
         const qsizetype close = m_bytes.indexOf('}', pos);
-        const std::optional<qint64> size = close < 0 ? std::nullopt : literalSize(m_bytes.sliced(pos, close + 1 - pos));
+        const std::optional<qint64> size =
+            close < 0 ? std::nullopt : literalSize(m_bytes.sliced(pos, close + 1 - pos));
         if (!size)
             return garbage("literal");
         qsizetype start = close + 1;

@@ -32,11 +32,11 @@ struct ImapValue {
 struct ImapResponse {
     enum class Type { Untagged, Tagged, Continuation };
     Type type = Type::Untagged;
-    QByteArray tag;     // of a tagged response
-    qint64 number = -1; // "* 12 EXISTS": 12
-    QByteArray keyword; // OK, NO, BAD, BYE, PREAUTH, CAPABILITY, SEARCH, EXISTS, FETCH, ... (upper case)
-    QByteArray code;    // the response code in brackets: "UIDVALIDITY 3"
-    QByteArray text;    // the human-readable rest of a status response
+    QByteArray tag;          // of a tagged response
+    qint64 number = -1;      // "* 12 EXISTS": 12
+    QByteArray keyword;      // OK, NO, BAD, BYE, PREAUTH, CAPABILITY, SEARCH, EXISTS, FETCH, ... (upper case)
+    QByteArray code;         // the response code in brackets: "UIDVALIDITY 3"
+    QByteArray text;         // the human-readable rest of a status response
     QList<ImapValue> values; // what follows the keyword of a data response
 
     bool isStatus() const;

@@ -12,7 +12,8 @@ namespace orvo::netdisk {
 
 namespace {
 
-const QString RebuiltText = QStringLiteral("邮箱文件夹已被重建, 列出的文件已不对应其中的邮件, 请先点击[刷新]");
+const QString RebuiltText =
+    QStringLiteral("邮箱文件夹已被重建, 列出的文件已不对应其中的邮件, 请先点击[刷新]");
 constexpr qint64 FileChunk = 256 * 1024;
 
 // The item of a FETCH response whose name starts with prefix ("BODY[").
@@ -158,10 +159,18 @@ SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecu
     // file, read piece by piece on both sides.
     QTemporaryFile composed;
     if (!composed.open())
-        return failure(SendOutcome::Unreadable, QStringLiteral("无法创建临时文件: %1").arg(composed.errorString()));
-    const mail::OutgoingMail mail{DiskMarker + directory, DiskMailBody, name,          account.address,
-                                  {account.address},       QString(),    account.address, attachments,
-                                  Clock::now(),            mail::newMessageId(account.address)};
+        return failure(SendOutcome::Unreadable,
+                       QStringLiteral("无法创建临时文件: %1").arg(composed.errorString()));
+    const mail::OutgoingMail mail{DiskMarker + directory,
+                                  DiskMailBody,
+                                  name,
+                                  account.address,
+                                  {account.address},
+                                  QString(),
+                                  account.address,
+                                  attachments,
+                                  Clock::now(),
+                                  mail::newMessageId(account.address)};
     const Status written = mail::composeMail(mail, [&](const QByteArray &piece) -> Status {
         if (composed.write(piece) != piece.size())
             return failure(QStringLiteral("写入临时文件出错: %1").arg(composed.errorString()));
@@ -174,9 +183,8 @@ SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecu
     if (!opened)
         return failure(SendOutcome::ConnectFailed, opened.error());
     const Result<qint64> stored = opened->session->append(
-        account.diskFolder(), composed.size(), [&](const mail::MailConnection::Sink &sink) {
-            return writeFile(composed, sink);
-        });
+        account.diskFolder(), composed.size(),
+        [&](const mail::MailConnection::Sink &sink) { return writeFile(composed, sink); });
     if (!stored)
         return failure(SendOutcome::SendFailed, stored.error());
     opened->session->logout();
@@ -200,7 +208,8 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
         return refuse(DownloadOutcome::Refused, bound.error());
     Result<Opened> opened = open(account, security, &cancel, false);
     if (!opened)
-        return refuse(cancel.load() ? DownloadOutcome::Cancelled : DownloadOutcome::LoginFailed, opened.error());
+        return refuse(cancel.load() ? DownloadOutcome::Cancelled : DownloadOutcome::LoginFailed,
+                      opened.error());
     if (opened->folder.uidValidity != m_uidValidity)
         return refuse(DownloadOutcome::Gone, RebuiltText);
     mail::ImapSession &session = *opened->session;
@@ -213,14 +222,15 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
         return refuse(DownloadOutcome::WriteFailed, raw.errorString());
     const QString rawPath = raw.fileName();
     qint64 received = 0;
-    const Status fetched = session.uidFetchMail(entry.uidl.toLongLong(), *bound, [&](const QByteArray &piece) {
-        if (raw.write(piece) != piece.size())
-            return Status(failure(QStringLiteral("写入临时文件出错: %1").arg(raw.errorString())));
-        received += piece.size();
-        if (progress)
-            progress(received, listedSize);
-        return success();
-    });
+    const Status fetched =
+        session.uidFetchMail(entry.uidl.toLongLong(), *bound, [&](const QByteArray &piece) {
+            if (raw.write(piece) != piece.size())
+                return Status(failure(QStringLiteral("写入临时文件出错: %1").arg(raw.errorString())));
+            received += piece.size();
+            if (progress)
+                progress(received, listedSize);
+            return success();
+        });
     raw.close();
     if (!fetched) {
         QFile::remove(rawPath);

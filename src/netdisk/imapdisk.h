@@ -19,7 +19,8 @@ public:
     static constexpr int WaitMs = 60000;
 
     FetchResult fetch(const mail::MailAccount &account, const mail::MailSecurity &security,
-                      const std::atomic<bool> &stop, const std::function<void(int done, int total)> &progress);
+                      const std::atomic<bool> &stop,
+                      const std::function<void(int done, int total)> &progress);
     SendResult send(const mail::MailAccount &account, const mail::MailSecurity &security,
                     const QString &directory, const LocalFile &file);
     DownloadResult download(const mail::MailAccount &account, const mail::MailSecurity &security,
@@ -27,7 +28,8 @@ public:
                             const std::atomic<bool> &cancel,
                             const std::function<void(qint64 received, qint64 total)> &progress);
     DeleteResult remove(const mail::MailAccount &account, const mail::MailSecurity &security,
-                        const QList<DiskEntry> &entries, const std::function<void(const DiskEntry &)> &deleted);
+                        const QList<DiskEntry> &entries,
+                        const std::function<void(const DiskEntry &)> &deleted);
 
     // The header fields a scan reads of every hit.
     static const QByteArray ScanItems;

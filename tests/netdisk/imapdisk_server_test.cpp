@@ -83,7 +83,8 @@ protected:
     // A mail another client stores in the folder; its UID.
     qint64 appendForeign(const QString &folder, const QByteArray &mail)
     {
-        const Result<qint64> uid = other().append(folder, mail.size(), [&](const auto &sink) { return sink(mail); });
+        const Result<qint64> uid =
+            other().append(folder, mail.size(), [&](const auto &sink) { return sink(mail); });
         EXPECT_TRUE(uid.ok()) << errorOf(uid);
         return uid.valueOr(0);
     }
@@ -101,19 +102,22 @@ protected:
 TEST_F(ImapDiskServerTest, FilesRoundTripAndDeletionTouchesNoOtherMail)
 {
     const QByteArray content = test::randomBytes(700 * 1024, 5);
-    ASSERT_EQ(session.send(account, QStringLiteral("我的图片"), localFile(QStringLiteral("照片 1.jpg"), content))
-                  .code<SendOutcome>(),
+    ASSERT_EQ(
+        session.send(account, QStringLiteral("我的图片"), localFile(QStringLiteral("照片 1.jpg"), content))
+            .code<SendOutcome>(),
+        SendOutcome::Sent);
+    ASSERT_EQ(session.send(account, QStringLiteral("新目录"), QString()).code<SendOutcome>(),
               SendOutcome::Sent);
-    ASSERT_EQ(session.send(account, QStringLiteral("新目录"), QString()).code<SendOutcome>(), SendOutcome::Sent);
-    ASSERT_EQ(session.send(account, QStringLiteral("d"), localFile(QStringLiteral("b.txt"), "bb")).code<SendOutcome>(),
+    ASSERT_EQ(session.send(account, QStringLiteral("d"), localFile(QStringLiteral("b.txt"), "bb"))
+                  .code<SendOutcome>(),
               SendOutcome::Sent);
     // Another client's mails: one looks like the disk's but is a reply, one
     // is a disk mail it marked deleted itself and has not expunged yet.
     const QByteArray to = s.account.address.toLatin1();
     const qint64 reply = appendForeign(Folder, "From: f@example.org\r\nTo: " + to + "\r\nSubject: Re: " +
                                                    DiskMarker.toLatin1() + "d\r\n\r\nhi\r\n");
-    const qint64 flagged = appendForeign(Folder, "From: \"x.txt\" <" + to + ">\r\nSubject: " +
-                                                     DiskMarker.toLatin1() + "d\r\n\r\nold\r\n");
+    const qint64 flagged = appendForeign(
+        Folder, "From: \"x.txt\" <" + to + ">\r\nSubject: " + DiskMarker.toLatin1() + "d\r\n\r\nold\r\n");
     ASSERT_TRUE(other().select(Folder, false).ok());
     ASSERT_TRUE(other().command("UID STORE " + QByteArray::number(flagged) + " +FLAGS (\\Deleted)").ok());
 
@@ -131,7 +135,8 @@ TEST_F(ImapDiskServerTest, FilesRoundTripAndDeletionTouchesNoOtherMail)
     // A listed UID that now holds another mail is refused, and nothing goes.
     DiskEntry swapped = *find(r, QStringLiteral("b.txt"));
     swapped.uidl = QString::number(reply);
-    EXPECT_EQ(session.remove(account, {swapped}, {}).status.code<DeletionOutcome>(), DeletionOutcome::Refused);
+    EXPECT_EQ(session.remove(account, {swapped}, {}).status.code<DeletionOutcome>(),
+              DeletionOutcome::Refused);
     EXPECT_EQ(download(swapped, saved).code<DownloadOutcome>(), DownloadOutcome::Refused);
 
     const DeleteResult removed = session.remove(account, {*photo, *find(r, QStringLiteral("b.txt"))}, {});
@@ -151,7 +156,8 @@ TEST_F(ImapDiskServerTest, FilesRoundTripAndDeletionTouchesNoOtherMail)
 
 TEST_F(ImapDiskServerTest, RebuiltFolderAsksForANewList)
 {
-    ASSERT_EQ(session.send(account, QStringLiteral("d"), localFile(QStringLiteral("a.txt"), "aa")).code<SendOutcome>(),
+    ASSERT_EQ(session.send(account, QStringLiteral("d"), localFile(QStringLiteral("a.txt"), "aa"))
+                  .code<SendOutcome>(),
               SendOutcome::Sent);
     const FetchResult r = fetch(account);
     ASSERT_TRUE(r.ok()) << errorOf(r);
@@ -161,8 +167,8 @@ TEST_F(ImapDiskServerTest, RebuiltFolderAsksForANewList)
     // UIDs start over and may name other mails.
     ASSERT_TRUE(other().command("DELETE Orvo").ok());
     ASSERT_TRUE(other().command("CREATE Orvo").ok());
-    appendForeign(Folder, "From: \"a.txt\" <" + s.account.address.toLatin1() + ">\r\nSubject: " +
-                              DiskMarker.toLatin1() + "d\r\n\r\nnot the file\r\n");
+    appendForeign(Folder, "From: \"a.txt\" <" + s.account.address.toLatin1() +
+                              ">\r\nSubject: " + DiskMarker.toLatin1() + "d\r\n\r\nnot the file\r\n");
     const QString saved = files.filePath(QStringLiteral("saved"));
     const DownloadResult got = download(entry, saved);
     EXPECT_EQ(got.code<DownloadOutcome>(), DownloadOutcome::Gone);
@@ -175,7 +181,8 @@ TEST_F(ImapDiskServerTest, FolderChoicesAndLogIn)
 {
     // A folder named in Chinese, made on first use.
     const mail::MailAccount chinese = s.imapAccount(QStringLiteral("网盘"));
-    ASSERT_EQ(session.send(chinese, QStringLiteral("d"), localFile(QStringLiteral("c.txt"), "cc")).code<SendOutcome>(),
+    ASSERT_EQ(session.send(chinese, QStringLiteral("d"), localFile(QStringLiteral("c.txt"), "cc"))
+                  .code<SendOutcome>(),
               SendOutcome::Sent);
     const FetchResult inChinese = fetch(chinese);
     ASSERT_TRUE(inChinese.ok()) << errorOf(inChinese);
@@ -188,7 +195,8 @@ TEST_F(ImapDiskServerTest, FolderChoicesAndLogIn)
 
     // INBOX keeps the layout a POP3 client of the same account reads.
     const mail::MailAccount inbox = s.imapAccount(QStringLiteral("INBOX"));
-    ASSERT_EQ(session.send(inbox, QStringLiteral("收件箱"), localFile(QStringLiteral("i.txt"), "ii")).code<SendOutcome>(),
+    ASSERT_EQ(session.send(inbox, QStringLiteral("收件箱"), localFile(QStringLiteral("i.txt"), "ii"))
+                  .code<SendOutcome>(),
               SendOutcome::Sent);
     const FetchResult overPop3 = fetch(s.account);
     ASSERT_TRUE(overPop3.ok()) << errorOf(overPop3);
@@ -199,7 +207,8 @@ TEST_F(ImapDiskServerTest, FolderChoicesAndLogIn)
     mail::MailAccount wrong = account;
     wrong.password = QStringLiteral("wrong");
     EXPECT_EQ(fetch(wrong).code<FetchOutcome>(), FetchOutcome::LoginFailed);
-    EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).code<SendOutcome>(), SendOutcome::ConnectFailed);
+    EXPECT_EQ(session.send(wrong, QStringLiteral("d"), QString()).code<SendOutcome>(),
+              SendOutcome::ConnectFailed);
 #ifndef _WIN32
     // Without the test authority the server's certificate is not trusted.
     DiskSession untrusting{pop3, smtp};
@@ -220,10 +229,11 @@ TEST_F(ImapDiskServerTest, CancelledDownloadWritesNothing)
     const DiskEntry big = r->index.entries()[0];
     std::atomic<bool> cancel{false};
     const QString target = files.filePath(QStringLiteral("cancelled.bin"));
-    const DownloadResult got = session.download(account, big, big.size, target, cancel, [&](qint64 received, qint64) {
-        if (received > 512 * 1024)
-            cancel = true;
-    });
+    const DownloadResult got =
+        session.download(account, big, big.size, target, cancel, [&](qint64 received, qint64) {
+            if (received > 512 * 1024)
+                cancel = true;
+        });
     EXPECT_EQ(got.code<DownloadOutcome>(), DownloadOutcome::Cancelled) << errorOf(got);
     EXPECT_FALSE(QFile::exists(target));
 }
