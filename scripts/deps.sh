@@ -8,7 +8,7 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
   qt6-webengine-dev qt6-tools-dev qt6-translations-l10n
   zlib1g-dev libminizip-dev libgmime-3.0-dev mdbtools mdbtools-dev libqt6sql6-sqlite
-  libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev
+  libsdl2-mixer-dev qtkeychain-qt6-dev libfontconfig-dev libsodium-dev
   fonts-wqy-microhei adwaita-icon-theme
 )
 # What checks the Debian packages (scripts/check-package.sh).

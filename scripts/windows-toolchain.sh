@@ -28,6 +28,7 @@ libffi_version=3.4.4-1
 pcre2_version=10.42-1
 gettext_version=0.21-12
 gmime_version=3.2.13+dfsg-2
+libsodium_version=1.0.18-1+deb12u1
 # Not served for Debian 12's own versions: the orig tarballs of Debian 13's,
 # checked against their known digests.
 mdbtools_url=https://deb.debian.org/debian/pool/main/m/mdbtools/mdbtools_1.0.1.orig.tar.gz
@@ -273,6 +274,16 @@ autotools_cross() {
     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@"
 }
 
+# The disk's file encryption (passphrase key derivation and the sealed stream).
+step_libsodium() {
+  fetch_source libsodium "$libsodium_version" libsodium
+  rm -rf "$build/libsodium" && cp -r "$src/libsodium" "$build/libsodium" && cd "$build/libsodium"
+  [ -x configure ] || autoreconf -i -f
+  autotools_cross
+  make -j"$jobs"
+  make install
+}
+
 # GLib and what it needs, for GMime.
 step_libffi() {
   fetch_source libffi "$libffi_version" libffi
@@ -361,7 +372,7 @@ step_gmime() {
   make install-pkgconfigDATA
 }
 
-steps=(host_packages sqlite qtbase googletest minizip sdl2 sdl2_mixer qtkeychain iconv mdbtools)
+steps=(host_packages sqlite qtbase googletest minizip sdl2 sdl2_mixer qtkeychain iconv mdbtools libsodium)
 # GMime and GLib, when built, complete the mail layer on Windows (reading mails).
 optional_steps=(libffi pcre2 libintl glib gmime)
 # --check: whether every required step is done (the Windows stage of ./test can run).
