@@ -26,6 +26,12 @@ struct MailAccount {
     bool useImap = false;
     QString imapFolder; // empty: DefaultImapFolder
     static inline const QString DefaultImapFolder = QStringLiteral("Orvo");
+    // The disk's files are sealed with this passphrase before they leave the
+    // machine (empty: sent as they are); kept in memory only, like the password.
+    QString diskPassphrase;
+    bool encryptDisk = false;
+    // Files larger than this go as numbered part mails; 0 sends every file whole.
+    qint64 diskPartSize = 0;
     QString diskFolder() const
     {
         return imapFolder.trimmed().isEmpty() ? DefaultImapFolder : imapFolder.trimmed();

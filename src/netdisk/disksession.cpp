@@ -204,8 +204,9 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
     // part: a file whose bytes do not read back from its name, or whose name
     // is not the one to show, is reached through a link named as it is shown.
     std::optional<QTemporaryDir> linkFolder;
+    std::optional<QTemporaryDir> sealedFolder;
     if (!file.isEmpty()) {
-        const Result<QString> attach = attachablePath(file, linkFolder);
+        const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
         if (!attach)
             return failure(SendOutcome::Unreadable, attach.error());
         if (Status attached = m_smtp.addAttachmentFile(*attach); !attached)
@@ -317,9 +318,7 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
         return refuse(DownloadOutcome::Refused, ChangedText);
     if (mail->attachments.isEmpty())
         return refuse(DownloadOutcome::NoAttachment, QString());
-    if (Status saved = mail->attachments.first().saveTo(savePath); !saved)
-        return refuse(DownloadOutcome::WriteFailed, saved.error());
-    return success();
+    return saveReceivedFile(mail->attachments.first(), savePath, account.diskPassphrase);
 }
 
 DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<DiskEntry> &entries,

@@ -55,7 +55,8 @@ enum class DownloadOutcome {
     TransferFailed,
     NotDiskMail,
     NoAttachment,
-    WriteFailed
+    WriteFailed,
+    Undecryptable // sealed, and no passphrase or the wrong one, or changed on the way
 };
 using DownloadResult = Status;
 

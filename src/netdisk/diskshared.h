@@ -9,6 +9,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace orvo::mail {
+class MailAttachment;
+struct MailAccount;
+} // namespace orvo::mail
+
 #include <functional>
 #include <optional>
 
@@ -58,5 +63,18 @@ private:
 // name, or whose name is not the one to show, is reached through a link (a
 // copy on Windows) in linkFolder named as it is shown.
 Result<QString> attachablePath(const LocalFile &file, std::optional<QTemporaryDir> &linkFolder);
+
+// The path the composer attaches for an upload of this account: the file as
+// it is, or, when the account seals its files, a sealed copy of the same name
+// in folder (made here). Sealed copies are what leaves the machine.
+Result<QString> outgoingPath(const LocalFile &file, const mail::MailAccount &account,
+                             std::optional<QTemporaryDir> &linkFolder,
+                             std::optional<QTemporaryDir> &sealedFolder);
+
+// Saves a received file's attachment at savePath: unsealed with the passphrase
+// when it was sealed. Whatever fails, nothing is left at savePath; an
+// existing file there stays as it was. The error's code is a DownloadOutcome.
+Status saveReceivedFile(const mail::MailAttachment &attachment, const QString &savePath,
+                        const QString &passphrase);
 
 } // namespace orvo::netdisk

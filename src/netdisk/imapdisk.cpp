@@ -148,9 +148,10 @@ SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecu
 {
     const QString name = file.isEmpty() ? NoFileName : file.name;
     std::optional<QTemporaryDir> linkFolder;
+    std::optional<QTemporaryDir> sealedFolder;
     QStringList attachments;
     if (!file.isEmpty()) {
-        const Result<QString> attach = attachablePath(file, linkFolder);
+        const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
         if (!attach)
             return failure(SendOutcome::Unreadable, attach.error());
         attachments << *attach;
@@ -248,9 +249,7 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
         return refuse(DownloadOutcome::Refused, ChangedText);
     if (mail->attachments.isEmpty())
         return refuse(DownloadOutcome::NoAttachment, QString());
-    if (Status saved = mail->attachments.first().saveTo(savePath); !saved)
-        return refuse(DownloadOutcome::WriteFailed, saved.error());
-    return success();
+    return saveReceivedFile(mail->attachments.first(), savePath, account.diskPassphrase);
 }
 
 DeleteResult ImapDisk::remove(const mail::MailAccount &account, const mail::MailSecurity &security,

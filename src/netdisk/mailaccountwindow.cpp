@@ -1,5 +1,6 @@
 #include "netdisk/mailaccountwindow.h"
 
+#include "netdisk/diskoptions.h"
 #include "netdisk/passwordmemory.h"
 #include "ui/dialogs.h"
 
@@ -7,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 
 namespace orvo::netdisk {
 
@@ -24,6 +26,8 @@ MailAccountWindow::MailAccountWindow(QWidget *owner)
     connect(m_ui->按钮_帐号_退出, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->编辑框_邮箱输入, &QLineEdit::textEdited, this, &MailAccountWindow::autofill);
     m_ui->按钮_帐号_修改->hide();
+    connect(m_ui->组合框_接收协议, &QComboBox::currentIndexChanged, this, &MailAccountWindow::protocolChosen);
+    showOptions({});
 
     const QString path = AccountStore::defaultPath();
     Status opened = AccountStore::createIfMissing(path);
@@ -83,6 +87,7 @@ void MailAccountWindow::showSelected()
     m_ui->编辑框_接收服务器->setText(record.pop3Server);
     m_ui->编辑框_接收端口->setText(record.pop3Port);
     m_ui->选择框_允许明文->setChecked(PasswordMemory::plainTextAllowed(record.address));
+    showOptions(DiskOptions::of(record.address));
     m_shown = number;
     m_ui->按钮_帐号_修改->show();
     m_ui->按钮_帐号_添加->hide();
@@ -94,6 +99,7 @@ void MailAccountWindow::prepareNewEntry()
                            m_ui->编辑框_发送端口, m_ui->编辑框_接收服务器, m_ui->编辑框_接收端口})
         box->clear();
     m_ui->选择框_允许明文->setChecked(false);
+    showOptions({});
     m_shown = 0;
     m_ui->按钮_帐号_添加->show();
     m_ui->按钮_帐号_修改->hide();
@@ -105,10 +111,50 @@ AccountRecord MailAccountWindow::editedRecord() const
             m_ui->编辑框_发送端口->text(), m_ui->编辑框_接收服务器->text(), m_ui->编辑框_接收端口->text()};
 }
 
+void MailAccountWindow::showOptions(const DiskOptions &options)
+{
+    const QSignalBlocker quiet(m_ui->组合框_接收协议);
+    m_ui->组合框_接收协议->setCurrentIndex(options.useImap ? 1 : 0);
+    m_ui->编辑框_IMAP文件夹->setText(options.imapFolder);
+    m_ui->编辑框_IMAP文件夹->setEnabled(options.useImap);
+    m_ui->选择框_加密文件->setChecked(options.encrypt);
+    m_ui->数字框_分卷大小->setValue(options.partSizeMb);
+}
+
+DiskOptions MailAccountWindow::editedOptions() const
+{
+    DiskOptions options;
+    options.useImap = m_ui->组合框_接收协议->currentIndex() == 1;
+    options.imapFolder = m_ui->编辑框_IMAP文件夹->text().trimmed();
+    options.encrypt = m_ui->选择框_加密文件->isChecked();
+    options.partSizeMb = m_ui->数字框_分卷大小->value();
+    return options;
+}
+
+void MailAccountWindow::protocolChosen(int index)
+{
+    const bool imap = index == 1;
+    m_ui->编辑框_IMAP文件夹->setEnabled(imap);
+    // The well-known ports follow the protocol; a port typed by hand stays.
+    QLineEdit *port = m_ui->编辑框_接收端口;
+    static const QHash<QString, QString> pop3ToImap{{QStringLiteral("110"), QStringLiteral("143")},
+                                                    {QStringLiteral("995"), QStringLiteral("993")},
+                                                    {QString(), QStringLiteral("143")}};
+    for (auto it = pop3ToImap.begin(); it != pop3ToImap.end(); ++it) {
+        const QString &from = imap ? it.key() : it.value();
+        const QString &to = imap ? it.value() : it.key();
+        if (port->text().trimmed() == from && !to.isEmpty()) {
+            port->setText(to);
+            break;
+        }
+    }
+}
+
 void MailAccountWindow::addAccount()
 {
     const AccountRecord record = editedRecord();
     PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
+    DiskOptions::store(record.address, editedOptions());
     reportFailure(m_store.add(record));
     fillTree();
     selectRecord(m_store.count());
@@ -125,6 +171,7 @@ void MailAccountWindow::changeAccount()
         return;
     const AccountRecord record = editedRecord();
     PasswordMemory::setPlainTextAllowed(record.address, m_ui->选择框_允许明文->isChecked());
+    DiskOptions::store(record.address, editedOptions());
     reportFailure(m_store.overwriteCurrent(record));
     fillTree();
     selectRecord(number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netdisk/accountstore.h"
+#include "netdisk/diskoptions.h"
 
 #include <QWidget>
 
@@ -39,6 +40,10 @@ private:
     void deleteAccount();
     void autofill(const QString &address);
     AccountRecord editedRecord() const;
+    // The disk's options of an account (protocol, folder, encryption, parts).
+    void showOptions(const DiskOptions &options);
+    DiskOptions editedOptions() const;
+    void protocolChosen(int index);
     void reportFailure(const Status &status);
 
     // Selects the account's item (1-based), which shows it.

@@ -1,5 +1,7 @@
 #include "netdisk/netdiskloginwindow.h"
 
+#include "netdisk/diskoptions.h"
+
 #include "core/modules.h"
 #include "mail/mailaccount.h"
 #include "netdisk/keyring.h"
@@ -92,6 +94,8 @@ void NetDiskLoginWindow::loadSelectedAccount()
     account.pop3Server = record.pop3Server;
     account.pop3Port = mail::portFromText(record.pop3Port);
     account.allowPlainText = PasswordMemory::plainTextAllowed(record.address);
+    DiskOptions::of(record.address).applyTo(account);
+    account.diskPassphrase.clear(); // asked for when the disk first needs it
     mail::setCurrentMailAccount(account);
     const bool remember = passwordMemory().rememberChecked();
     m_ui->选择框_保存密码->setChecked(remember);

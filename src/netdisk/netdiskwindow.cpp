@@ -8,6 +8,8 @@
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
 #include "netdisk/droppath.h"
+#include "netdisk/netdiskloginwindow.h"
+#include "netdisk/passwordmemory.h"
 #include "ui/bringtofront.h"
 #include "ui/busyindicator.h"
 #include "ui/dialogs.h"
@@ -464,6 +466,8 @@ void NetDiskWindow::SendDiskMail(const LocalFile &file)
     m_ui->文件显示区->setEnabled(false);
     m_sendDirectory = directory;
     m_sendFile = file;
+    if (!ensurePassphrase())
+        return;
     m_jobs->send(m_account, directory, file);
 }
 
@@ -524,6 +528,8 @@ void NetDiskWindow::downloadCommand()
     status(QStringLiteral(" ::: 正在下载riRe文件到您的电脑!"));
     m_savePath = savePath;
     showDownloadProgress(0, listed);
+    if (!ensurePassphrase())
+        return;
     m_jobs->download(m_account, entry, listed, savePath);
 }
 
@@ -697,6 +703,31 @@ void NetDiskWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+bool NetDiskWindow::ensurePassphrase()
+{
+    if (!m_account.encryptDisk || !m_account.diskPassphrase.isEmpty())
+        return true;
+    QString phrase = passwordMemory().passphrase(m_account.address);
+    if (phrase.isEmpty()) {
+        const std::optional<QString> typed = ui::Dialogs::inputSecret(
+            this, QStringLiteral("加密口令"),
+            QStringLiteral(
+                "请输入加密文件的口令\n(口令只保存在系统的钥匙环中; 忘记口令将无法取回已加密的文件):"));
+        if (!typed || typed->isEmpty())
+            return false;
+        phrase = *typed;
+        // Without a key ring it is kept for this session only.
+        std::ignore = passwordMemory().storePassphrase(m_account.address, phrase);
+    }
+    m_account.diskPassphrase = phrase;
+    mail::MailAccount current = mail::currentMailAccount();
+    if (current.address == m_account.address) {
+        current.diskPassphrase = phrase;
+        mail::setCurrentMailAccount(current);
+    }
+    return true;
 }
 
 } // namespace orvo::netdisk

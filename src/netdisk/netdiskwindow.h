@@ -75,6 +75,9 @@ private:
     void uploadCommand();
     void createDirectory();
     void SendDiskMail(const LocalFile &file);
+    // The account's passphrase for sealed files, from the key ring or asked
+    // for; false when the user gave none.
+    bool ensurePassphrase();
     void sendFinished(const SendResult &result, const QString &directory, const LocalFile &file);
     void downloadCommand();
     void downloadFinished(const DownloadResult &result, const QString &savePath);

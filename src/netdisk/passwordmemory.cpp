@@ -74,6 +74,38 @@ Status PasswordMemory::store(const QString &address, const QString &password)
     return (*keyring)->write(address, password);
 }
 
+namespace {
+
+QString passphraseKey(const QString &address)
+{
+    return QStringLiteral("磁盘加密口令:") + address;
+}
+
+} // namespace
+
+QString PasswordMemory::passphrase(const QString &address)
+{
+    const QString key = passphraseKey(address);
+    if (m_session.contains(key))
+        return m_session.value(key);
+    if (Result<KeyringBackend *> keyring = m_keyring(); keyring) {
+        Result<std::optional<QString>> stored = (*keyring)->read(key);
+        if (stored && stored->has_value())
+            return **stored;
+    }
+    return {};
+}
+
+Status PasswordMemory::storePassphrase(const QString &address, const QString &passphrase)
+{
+    const QString key = passphraseKey(address);
+    m_session.insert(key, passphrase);
+    Result<KeyringBackend *> keyring = m_keyring();
+    if (!keyring)
+        return keyring.status();
+    return (*keyring)->write(key, passphrase);
+}
+
 bool PasswordMemory::plainTextAllowed(const QString &address)
 {
     return readSetting(PlainTextAllowed, address) == QStringLiteral("1");

@@ -32,6 +32,11 @@ public:
     // means the key ring could not take it (the session still has it).
     Status store(const QString &address, const QString &password);
 
+    // The passphrase that seals the account's disk files: in the key ring
+    // (or for this session without one), never in a file. Empty when unknown.
+    QString passphrase(const QString &address);
+    Status storePassphrase(const QString &address, const QString &passphrase);
+
     // Whether the user allowed this account's password and mails to travel
     // without TLS (kept in the settings file, section "明文传输").
     static bool plainTextAllowed(const QString &address);

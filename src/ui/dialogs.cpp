@@ -155,6 +155,12 @@ public:
         QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
     }
+    std::optional<QString> inputSecret(QWidget *parent, const QString &title, const QString &label) override
+    {
+        bool ok = false;
+        QString text = QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    }
     QString openFile(QWidget *parent, const QString &title, const QString &directory,
                      const QString &filter) override
     {

@@ -33,6 +33,12 @@ public:
     }
     virtual std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
                                              const QString &initial) = 0;
+    // A secret (a passphrase): typed without being shown. Providers that
+    // script the answers take it as any text.
+    virtual std::optional<QString> inputSecret(QWidget *parent, const QString &title, const QString &label)
+    {
+        return inputText(parent, title, label, QString());
+    }
     // Empty text when cancelled.
     virtual QString openFile(QWidget *parent, const QString &title, const QString &directory,
                              const QString &filter) = 0;
@@ -89,6 +95,11 @@ public:
     {
         const BoxScope scope(parent);
         return provider().inputText(parent, title, label, initial);
+    }
+    static std::optional<QString> inputSecret(QWidget *parent, const QString &title, const QString &label)
+    {
+        const BoxScope scope(parent);
+        return provider().inputSecret(parent, title, label);
     }
     static QString openFile(QWidget *parent, const QString &title, const QString &directory = {},
                             const QString &filter = {})

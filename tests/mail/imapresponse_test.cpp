@@ -9,8 +9,9 @@ using namespace orvo::mail;
 
 TEST(ImapResponse, ReadsTheRepliesTheDiskUses)
 {
-    const auto fetch = parseImapResponse("* 3 FETCH (UID 17 RFC822.SIZE 2048 BODY[HEADER.FIELDS (SUBJECT FROM)] "
-                                         "{12}\r\nSubject: a\r\n FLAGS (\\Seen))\r\n");
+    const auto fetch =
+        parseImapResponse("* 3 FETCH (UID 17 RFC822.SIZE 2048 BODY[HEADER.FIELDS (SUBJECT FROM)] "
+                          "{12}\r\nSubject: a\r\n FLAGS (\\Seen))\r\n");
     ASSERT_TRUE(fetch.ok()) << fetch.error().toStdString();
     EXPECT_EQ(fetch->number, 3);
     EXPECT_EQ(fetch->keyword, "FETCH");
