@@ -25,7 +25,8 @@ DiskOptions DiskOptions::of(const QString &address)
     DiskOptions options;
     if (address.isEmpty())
         return options;
-    options.useImap = readSetting(Protocols, address).compare(QStringLiteral("IMAP"), Qt::CaseInsensitive) == 0;
+    options.useImap =
+        readSetting(Protocols, address).compare(QStringLiteral("IMAP"), Qt::CaseInsensitive) == 0;
     options.imapFolder = readSetting(Folders, address).trimmed();
     options.encrypt = readSetting(Encrypted, address) == QStringLiteral("1");
     const int part = readSetting(PartSizes, address).toInt();
@@ -37,11 +38,13 @@ void DiskOptions::store(const QString &address, const DiskOptions &options)
 {
     if (address.isEmpty())
         return;
-    writeSetting(Protocols, address,
-                 unlessDefault(options.useImap ? QStringLiteral("IMAP") : QStringLiteral("POP3"), Protocols.fallback));
+    writeSetting(
+        Protocols, address,
+        unlessDefault(options.useImap ? QStringLiteral("IMAP") : QStringLiteral("POP3"), Protocols.fallback));
     writeSetting(Folders, address, unlessDefault(options.imapFolder.trimmed(), Folders.fallback));
-    writeSetting(Encrypted, address, unlessDefault(options.encrypt ? QStringLiteral("1") : QStringLiteral("0"),
-                                                   Encrypted.fallback));
+    writeSetting(
+        Encrypted, address,
+        unlessDefault(options.encrypt ? QStringLiteral("1") : QStringLiteral("0"), Encrypted.fallback));
     writeSetting(PartSizes, address, unlessDefault(QString::number(options.partSizeMb), PartSizes.fallback));
 }
 
