@@ -68,7 +68,7 @@ qsizetype lineEnd(QByteArrayView text, qsizetype from)
 
 // Keeps one whole header (its first line and continuations) when it is the
 // first of a name the scan reads.
-void keepHeader(QByteArrayView header, RawMailHeaders &found, bool (&seen)[4])
+void keepHeader(QByteArrayView header, RawMailHeaders &found, bool (&seen)[5])
 {
     const NameScan scan = scanFieldName(header);
     if (scan.kind != NameScan::Valid)
@@ -76,9 +76,9 @@ void keepHeader(QByteArrayView header, RawMailHeaders &found, bool (&seen)[4])
     QByteArrayView name = header.first(scan.stop);
     while (!name.isEmpty() && isBlank(name.back()))
         name.chop(1);
-    static constexpr const char *Names[4] = {"Subject", "From", "Date", "To"};
-    QByteArray *const fields[4] = {&found.subject, &found.from, &found.date, &found.to};
-    for (int i = 0; i < 4; ++i) {
+    static constexpr const char *Names[5] = {"Subject", "From", "Date", "To", "X-Orvo-Part"};
+    QByteArray *const fields[5] = {&found.subject, &found.from, &found.date, &found.to, &found.part};
+    for (int i = 0; i < 5; ++i) {
         if (seen[i] || !equalsIgnoringCase(name, Names[i]))
             continue;
         QByteArrayView value = header.sliced(scan.stop + 1);
@@ -95,7 +95,7 @@ void keepHeader(QByteArrayView header, RawMailHeaders &found, bool (&seen)[4])
 std::optional<RawMailHeaders> readRawMailHeaders(QByteArrayView mail)
 {
     RawMailHeaders found;
-    bool seen[4] = {};
+    bool seen[5] = {};
     bool anyHeader = false;
     qsizetype header = -1; // start of the header whose lines are being read
     auto finishHeader = [&](qsizetype end) {

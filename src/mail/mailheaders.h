@@ -14,6 +14,7 @@ struct RawMailHeaders {
     QByteArray from;
     QByteArray date;
     QByteArray to;
+    QByteArray part; // X-Orvo-Part: one numbered part of a disk file too large for one mail
 };
 
 // Reads the header block of a mail (a TOP reply) without the MIME engine, by

@@ -190,6 +190,7 @@ Result<MailInfo> parseMailHeaders(const QByteArray &message)
     info.senderName = senderDisplayName(raw->from);
     info.senderAddress = senderAddress(raw->from);
     info.to = decodeHeaderText(raw->to);
+    info.partHeader = unfoldHeader(raw->part);
     if (!raw->date.isEmpty()) {
         Result<MimeEngine *> engine = mimeEngine();
         if (!engine)

@@ -45,8 +45,9 @@ struct MailInfo {
     QString senderName; // display name rule of the From header
     QString senderAddress;
     QString to;
-    QDateTime date; // invalid when missing or unreadable
-    QString body;   // the first text part, decoded (cut at 1 MiB of text)
+    QDateTime date;        // invalid when missing or unreadable
+    QByteArray partHeader; // the raw X-Orvo-Part value (header scans only)
+    QString body;          // the first text part, decoded (cut at 1 MiB of text)
     QList<MailAttachment> attachments;
 
     int attachmentCount() const { return int(attachments.size()); }

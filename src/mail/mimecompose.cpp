@@ -69,6 +69,8 @@ QByteArray headers(const OutgoingMail &mail)
     out += "Message-ID: <" + mail.messageId + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "X-Mailer: Orvo\r\n";
+    for (const QByteArray &line : mail.extraHeaders)
+        out += line + "\r\n";
     return out;
 }
 

@@ -24,6 +24,8 @@ struct OutgoingMail {
     QStringList attachmentPaths;
     QDateTime date;
     QByteArray messageId; // without angle brackets
+    // Further header lines, whole and in ASCII, without line ends.
+    QList<QByteArray> extraHeaders;
 };
 
 // Receives the composed mail in pieces (CRLF line ends, no dot-stuffing).

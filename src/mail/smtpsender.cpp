@@ -152,6 +152,13 @@ void SmtpSender::clearAttachments()
 {
     QMutexLocker lock(&m_lock);
     m_attachments.clear();
+    m_extraHeaders.clear();
+}
+
+void SmtpSender::setExtraHeaders(const QList<QByteArray> &lines)
+{
+    QMutexLocker lock(&m_lock);
+    m_extraHeaders = lines;
 }
 
 Status SmtpSender::addAttachmentFile(const QString &path)
@@ -303,6 +310,10 @@ Status SmtpSender::transmit(Session &s, const QString &subject, const QString &b
 
     OutgoingMail mail{subject,    body,          from.name, from.address, to,
                       reply.name, reply.address, files,     Clock::now(), newMessageId(from.address)};
+    {
+        QMutexLocker lock(&m_lock);
+        mail.extraHeaders = m_extraHeaders;
+    }
     DotStuffer stuffer;
     Status written = composeMail(
         mail, [&](const QByteArray &piece) { return s.connection.write(stuffer.stuff(piece), s.timeoutMs); });

@@ -57,6 +57,9 @@ public:
     // adding nothing, when the path is not a readable file.
     Status addAttachmentFile(const QString &path);
     QStringList attachments() const;
+    // Header lines every following send adds (whole, ASCII, no line ends),
+    // like the attachments the process's; clearAttachments clears them too.
+    void setExtraHeaders(const QList<QByteArray> &lines);
 
     // Sends one mail. recipients: addresses separated by "," or ";". sender
     // and replyTo: "display name <address>", or a bare address. Subject and
@@ -108,8 +111,9 @@ private:
     std::atomic<bool> m_temporaryFailure{false};
     bool m_finalFailure = false; // used on m_thread only
     int m_refusalCode = 0;       // used on m_thread only
-    mutable QMutex m_lock;       // guards m_attachments
+    mutable QMutex m_lock;       // guards m_attachments and m_extraHeaders
     QStringList m_attachments;
+    QList<QByteArray> m_extraHeaders;
     MailClientCore<Session> m_core;
 };
 

@@ -25,6 +25,14 @@ inline constexpr std::array<SystemDirectory, 5> SystemDirectories = {
     {{"我的图片", 2}, {"我的软件", 5}, {"我的日记", 6}, {"我的多媒体", 3}, {"个人助手", 4}}};
 QStringList systemDirectoryNames();
 
+// One mail of a file sent in numbered parts.
+struct DiskPartMail {
+    QString uidl;
+    int messageNumber = 0;
+    qint64 size = 0; // the mail's, as listed
+    QByteArray partHeader;
+};
+
 // One disk mail as the index knows it.
 struct DiskEntry {
     QString fileName;  // the sender display name; "." for a directory mail or a deleted entry
@@ -39,6 +47,11 @@ struct DiskEntry {
     bool deleted = false;
     // Uploaded since the last fetch: no session has listed its mail yet.
     bool sinceFetch = false;
+    // The X-Orvo-Part header of a part mail, as scanned.
+    QByteArray partHeader;
+    // A file sent in parts, listed once all are there: its mails in part
+    // order, the first one's number and id above, size the whole file's.
+    QList<DiskPartMail> partMails;
 };
 
 // A file listed in a directory.

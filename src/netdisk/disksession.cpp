@@ -169,6 +169,7 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
             entry.messageNumber = number;
             entry.date = headers->date;
             entry.uidl = unique ? uids->value(number - 1) : QString();
+            entry.partHeader = headers->partHeader;
             result.index.append(entry);
         }
         throttle.report(number);
@@ -182,6 +183,7 @@ FetchResult DiskSession::fetch(const mail::MailAccount &account, const std::atom
         throttle.finish();
         return broken(scanned.ok() ? QStringLiteral("服务器没有回复全部邮件") : scanned.error());
     }
+    gatherParts(result);
     m_serverHasUids = unique;
     m_fetchSessionOpen = true;
     m_fetchedMailbox = mailboxKey(account);
@@ -200,33 +202,42 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
         return m_imap->send(account, securityFor(account), directory, file);
     const QString name = file.isEmpty() ? NoFileName : file.name;
     m_smtp.clearAttachments();
-    // The sender takes files by path and names the attachment after its last
-    // part: a file whose bytes do not read back from its name, or whose name
-    // is not the one to show, is reached through a link named as it is shown.
     std::optional<QTemporaryDir> linkFolder;
     std::optional<QTemporaryDir> sealedFolder;
+    QString payload;
     if (!file.isEmpty()) {
         const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
         if (!attach)
             return failure(SendOutcome::Unreadable, attach.error());
-        if (Status attached = m_smtp.addAttachmentFile(*attach); !attached)
-            return failure(SendOutcome::Unreadable, attached.error());
+        payload = *attach;
     }
     m_smtp.setSecurity(securityFor(account));
     if (Status in =
             m_smtp.connect(account.smtpServer, account.smtpPort, account.login, account.password, WaitMs);
-        !in) {
-        m_smtp.clearAttachments();
+        !in)
         return failure(SendOutcome::ConnectFailed, in.error());
-    }
     // The file's name is only ever the display name: the address after the
     // last "<" is the account's, whatever brackets the name holds.
     const QString sender = name + QStringLiteral(" <") + account.address + QStringLiteral(">");
-    Status sent = m_smtp.send(DiskMarker + directory, DiskMailBody, account.address, sender, account.address);
-    // The file must not ride along on a later mail of the process.
-    m_smtp.clearAttachments();
+    const Status sent =
+        sendPayload(payload, name, account.diskPartSize,
+                    [&](const QString &attach, const QList<QByteArray> &extraHeaders) -> Status {
+                        m_smtp.clearAttachments();
+                        if (!attach.isEmpty()) {
+                            if (Status added = m_smtp.addAttachmentFile(attach); !added)
+                                return failure(SendOutcome::Unreadable, added.error());
+                        }
+                        m_smtp.setExtraHeaders(extraHeaders);
+                        Status one = m_smtp.send(DiskMarker + directory, DiskMailBody, account.address,
+                                                 sender, account.address);
+                        // The file must not ride along on a later mail of the process.
+                        m_smtp.clearAttachments();
+                        if (!one)
+                            return failure(SendOutcome::SendFailed, one.error());
+                        return success();
+                    });
     if (!sent)
-        return failure(SendOutcome::SendFailed, sent.error());
+        return sent.takeError();
     return name;
 }
 
@@ -275,8 +286,8 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
         return refuse(DownloadOutcome::NotYetListed, NotYetListedText);
     if (Status same = sameMailbox(account); !same)
         return refuse(DownloadOutcome::Refused, same.error());
-    const Result<qint64> bound = retrievalBound(listedSize);
-    if (!bound)
+    // The temporary folder must hold the whole file before anything is fetched.
+    if (const Result<qint64> bound = retrievalBound(listedSize); !bound)
         return refuse(DownloadOutcome::Refused, bound.error());
     // Without unique ids only the fetch session's numbers mean anything.
     const bool keepSession = !m_serverHasUids && m_fetchSessionOpen && m_pop3.isConnected();
@@ -289,36 +300,56 @@ DownloadResult DiskSession::download(const mail::MailAccount &account, const Dis
     const Result<QStringList> uids = m_serverHasUids ? sessionUids() : Result<QStringList>(QStringList());
     if (!uids)
         return refuse(DownloadOutcome::TransferFailed, uids.error());
-    const Result<int> number = locate(entry, *uids);
-    if (!number)
-        return refuse(number.error() == GoneText ? DownloadOutcome::Gone : DownloadOutcome::Refused,
-                      number.error());
-    const qint64 total = listedSize;
-    qint64 received = 0;
-    m_pop3.setProgressCallback([&](int kind, int, qint64 bytes) {
-        if (kind != mail::Pop3Client::ProgressMessageData)
-            return;
-        received += bytes;
-        if (progress)
-            progress(received, total);
-        if (cancel.load())
-            m_pop3.quit();
-    });
-    Result<mail::MailInfo> mail = m_pop3.retr(*number, *bound);
-    m_pop3.setProgressCallback({});
-    if (cancel.load())
-        return refuse(DownloadOutcome::Cancelled, QString());
-    if (!mail)
-        return refuse(DownloadOutcome::TransferFailed, mail.error());
-    if (!isDiskSubject(mail->subject))
-        return refuse(DownloadOutcome::NotDiskMail, QString());
-    // The attachment is saved under the name chosen for this entry only when
-    // the mail is this entry's.
-    if (directoryOfSubject(mail->subject) != entry.directory || mail->senderName != entry.fileName)
-        return refuse(DownloadOutcome::Refused, ChangedText);
-    if (mail->attachments.isEmpty())
-        return refuse(DownloadOutcome::NoAttachment, QString());
-    return saveReceivedFile(mail->attachments.first(), savePath, account.diskPassphrase);
+    const qint64 total = totalMailSize(entry, listedSize);
+    return receiveFile(entry, savePath, account.diskPassphrase,
+                       [&](const DiskEntry &one, qint64 doneBefore) -> Result<mail::MailInfo> {
+                           const Result<int> number = locate(one, *uids);
+                           if (!number)
+                               return failure(number.error() == GoneText ? DownloadOutcome::Gone
+                                                                         : DownloadOutcome::Refused,
+                                              number.error());
+                           const qint64 oneSize = entry.partMails.isEmpty() ? listedSize : one.size;
+                           const Result<qint64> oneBound = retrievalBound(oneSize);
+                           if (!oneBound)
+                               return failure(DownloadOutcome::Refused, oneBound.error());
+                           qint64 received = doneBefore;
+                           m_pop3.setProgressCallback([&](int kind, int, qint64 bytes) {
+                               if (kind != mail::Pop3Client::ProgressMessageData)
+                                   return;
+                               received += bytes;
+                               if (progress)
+                                   progress(received, total);
+                               if (cancel.load())
+                                   m_pop3.quit();
+                           });
+                           Result<mail::MailInfo> mail = m_pop3.retr(*number, *oneBound);
+                           m_pop3.setProgressCallback({});
+                           if (cancel.load())
+                               return failure(DownloadOutcome::Cancelled, QString());
+                           if (!mail)
+                               return failure(DownloadOutcome::TransferFailed, mail.error());
+                           return checkedMail(std::move(*mail), one);
+                       });
+}
+
+Status DiskSession::deleteMails(const DiskEntry &entry, const QStringList &uids)
+{
+    for (const DiskEntry &one : mailsOf(entry)) {
+        const Result<int> number = locate(one, uids);
+        if (!number) {
+            const DeletionOutcome why = number.error() == GoneText           ? DeletionOutcome::Gone
+                                        : number.error() == NotYetListedText ? DeletionOutcome::NotYetListed
+                                                                             : DeletionOutcome::Refused;
+            return failure(why, number.error());
+        }
+        // The number must still hold the listed mail: an id or a number is
+        // only as good as the server that gave it.
+        if (Status listed = isListedMail(*number, one); !listed)
+            return failure(DeletionOutcome::Refused, listed.error());
+        if (Status gone = m_pop3.dele(*number); !gone)
+            return failure(DeletionOutcome::Refused, gone.error());
+    }
+    return success();
 }
 
 DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<DiskEntry> &entries,
@@ -349,22 +380,8 @@ DeleteResult DiskSession::remove(const mail::MailAccount &account, const QList<D
     }
     QList<DiskEntry> accepted;
     for (const DiskEntry &entry : entries) {
-        const Result<int> number = locate(entry, *uids);
-        if (!number) {
-            const DeletionOutcome why = number.error() == GoneText           ? DeletionOutcome::Gone
-                                        : number.error() == NotYetListedText ? DeletionOutcome::NotYetListed
-                                                                             : DeletionOutcome::Refused;
-            result.status = failure(why, number.error());
-            break;
-        }
-        // The number must still hold the listed mail: an id or a number is
-        // only as good as the server that gave it.
-        if (Status listed = isListedMail(*number, entry); !listed) {
-            result.status = failure(DeletionOutcome::Refused, listed.error());
-            break;
-        }
-        if (Status gone = m_pop3.dele(*number); !gone) {
-            result.status = failure(DeletionOutcome::Refused, gone.error());
+        if (Status gone = deleteMails(entry, *uids); !gone) {
+            result.status = gone;
             break;
         }
         accepted << entry;

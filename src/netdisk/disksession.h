@@ -26,7 +26,14 @@ struct DiskListing {
     int messageCount = 0;
     QList<qint64> sizes; // element i - 1 for message i
     bool stopped = false;
+    // Part mails of files not all of whose parts are there (an upload broke
+    // off): not listed as files, offered for deletion.
+    QList<DiskEntry> orphanedParts;
 };
+
+// Lists each file sent in parts as one entry once all its parts are there;
+// the other part mails become orphaned parts.
+void gatherParts(DiskListing &listing);
 
 // The codes of fetch's errors; the first (0) is success. Broken: the
 // connection failed before every mail was read; the partial list is not a
@@ -56,7 +63,8 @@ enum class DownloadOutcome {
     NotDiskMail,
     NoAttachment,
     WriteFailed,
-    Undecryptable // sealed, and no passphrase or the wrong one, or changed on the way
+    Undecryptable, // sealed, and no passphrase or the wrong one, or changed on the way
+    PartsDamaged   // a part of a file sent in parts is missing, changed or out of place
 };
 using DownloadResult = Status;
 
@@ -148,6 +156,9 @@ private:
     // when its mail is gone.
     Result<int> locate(const DiskEntry &entry, const QStringList &uids);
     Result<QStringList> sessionUids();
+    // Marks the entry's mail (or all its part mails) deleted in the open
+    // session; the error's code is a DeletionOutcome.
+    Status deleteMails(const DiskEntry &entry, const QStringList &uids);
     // Refuses work for a mailbox other than the one last fetched.
     Status sameMailbox(const mail::MailAccount &account) const;
     // Whether message number holds the entry's mail (disk marker, directory

@@ -9,8 +9,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "mail/mailinfo.h"
+
 namespace orvo::mail {
-class MailAttachment;
 struct MailAccount;
 } // namespace orvo::mail
 
@@ -76,5 +77,33 @@ Result<QString> outgoingPath(const LocalFile &file, const mail::MailAccount &acc
 // existing file there stays as it was. The error's code is a DownloadOutcome.
 Status saveReceivedFile(const mail::MailAttachment &attachment, const QString &savePath,
                         const QString &passphrase);
+
+// Sends one mail of an upload: the file to attach (empty: none) and the
+// header lines to add. Its error's code is a SendOutcome.
+using SendOneMail = std::function<Status(const QString &attachPath, const QList<QByteArray> &extraHeaders)>;
+// Sends the file at path (empty: a directory's mail) under its name: in one
+// mail, or, when larger than partSize (> 0), as numbered part mails, each
+// part copied into a temporary file of that name just before it goes.
+Status sendPayload(const QString &path, const QString &name, qint64 partSize, const SendOneMail &sendOne);
+
+// A retrieved mail as the listed entry's: a disk mail of its directory and
+// name with an attachment; otherwise an error whose code is a DownloadOutcome.
+Result<mail::MailInfo> checkedMail(mail::MailInfo mail, const DiskEntry &entry);
+// The mails that hold the entry: its own, or each of its parts as an entry.
+QList<DiskEntry> mailsOf(const DiskEntry &entry);
+// What a download of the entry receives in all: its mail's listed size, or
+// its part mails' together.
+qint64 totalMailSize(const DiskEntry &entry, qint64 listedSize);
+
+// Retrieves one listed mail of a download (the file's, or one of its parts
+// as an entry of its own), checked with checkedMail. doneBefore: what earlier
+// parts brought, for the progress.
+using FetchOneMail = std::function<Result<mail::MailInfo>(const DiskEntry &mail, qint64 doneBefore)>;
+// Saves the entry's file at savePath from its mail, or from its part mails
+// joined in order and checked against their checksum; unsealed with the
+// passphrase when it was sealed. On any failure nothing is left at savePath.
+// The error's code is a DownloadOutcome.
+Status receiveFile(const DiskEntry &entry, const QString &savePath, const QString &passphrase,
+                   const FetchOneMail &fetchOne);
 
 } // namespace orvo::netdisk

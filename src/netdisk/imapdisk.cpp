@@ -55,7 +55,8 @@ Status writeFile(QFile &file, const mail::MailConnection::Sink &sink)
 
 } // namespace
 
-const QByteArray ImapDisk::ScanItems = "UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (SUBJECT FROM DATE)]";
+const QByteArray ImapDisk::ScanItems =
+    "UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (SUBJECT FROM DATE X-ORVO-PART)]";
 
 Result<ImapDisk::Opened> ImapDisk::open(const mail::MailAccount &account, const mail::MailSecurity &security,
                                         const std::atomic<bool> *cancel, bool create)
@@ -126,6 +127,7 @@ FetchResult ImapDisk::fetch(const mail::MailAccount &account, const mail::MailSe
         entry.messageNumber = int(result.index.entries().size()) + 1;
         entry.date = headers->date;
         entry.uidl = QString::number(uid);
+        entry.partHeader = headers->partHeader;
         result.index.append(entry);
         result.sizes << entry.size;
         return success();
@@ -137,10 +139,47 @@ FetchResult ImapDisk::fetch(const mail::MailAccount &account, const mail::MailSe
         throttle.finish();
         return failure(FetchOutcome::Broken, scanned.error());
     }
+    gatherParts(result);
     session.logout();
     m_uidValidity = opened->folder.uidValidity;
     m_fetchedMailbox = DiskSession::mailboxKey(account);
     return result;
+}
+
+Status ImapDisk::appendMail(mail::ImapSession &session, const mail::MailAccount &account,
+                            const QString &directory, const QString &name, const QString &attachPath,
+                            const QList<QByteArray> &extraHeaders)
+{
+    // APPEND names the size first: the mail is composed into a temporary
+    // file, read piece by piece on both sides.
+    QTemporaryFile composed;
+    if (!composed.open())
+        return failure(SendOutcome::Unreadable,
+                       QStringLiteral("无法创建临时文件: %1").arg(composed.errorString()));
+    mail::OutgoingMail mail{DiskMarker + directory,
+                            DiskMailBody,
+                            name,
+                            account.address,
+                            {account.address},
+                            QString(),
+                            account.address,
+                            attachPath.isEmpty() ? QStringList() : QStringList{attachPath},
+                            Clock::now(),
+                            mail::newMessageId(account.address)};
+    mail.extraHeaders = extraHeaders;
+    const Status written = mail::composeMail(mail, [&](const QByteArray &piece) -> Status {
+        if (composed.write(piece) != piece.size())
+            return failure(QStringLiteral("写入临时文件出错: %1").arg(composed.errorString()));
+        return success();
+    });
+    if (!written)
+        return failure(SendOutcome::Unreadable, written.error());
+    const Result<qint64> stored =
+        session.append(account.diskFolder(), composed.size(),
+                       [&](const mail::MailConnection::Sink &sink) { return writeFile(composed, sink); });
+    if (!stored)
+        return failure(SendOutcome::SendFailed, stored.error());
+    return success();
 }
 
 SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecurity &security,
@@ -149,45 +188,24 @@ SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecu
     const QString name = file.isEmpty() ? NoFileName : file.name;
     std::optional<QTemporaryDir> linkFolder;
     std::optional<QTemporaryDir> sealedFolder;
-    QStringList attachments;
+    QString payload;
     if (!file.isEmpty()) {
         const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
         if (!attach)
             return failure(SendOutcome::Unreadable, attach.error());
-        attachments << *attach;
+        payload = *attach;
     }
-    // APPEND names the size first: the mail is composed into a temporary
-    // file, read piece by piece on both sides.
-    QTemporaryFile composed;
-    if (!composed.open())
-        return failure(SendOutcome::Unreadable,
-                       QStringLiteral("无法创建临时文件: %1").arg(composed.errorString()));
-    const mail::OutgoingMail mail{DiskMarker + directory,
-                                  DiskMailBody,
-                                  name,
-                                  account.address,
-                                  {account.address},
-                                  QString(),
-                                  account.address,
-                                  attachments,
-                                  Clock::now(),
-                                  mail::newMessageId(account.address)};
-    const Status written = mail::composeMail(mail, [&](const QByteArray &piece) -> Status {
-        if (composed.write(piece) != piece.size())
-            return failure(QStringLiteral("写入临时文件出错: %1").arg(composed.errorString()));
-        return success();
-    });
-    if (!written)
-        return failure(SendOutcome::Unreadable, written.error());
     const std::atomic<bool> never{false};
     Result<Opened> opened = open(account, security, &never, true);
     if (!opened)
         return failure(SendOutcome::ConnectFailed, opened.error());
-    const Result<qint64> stored = opened->session->append(
-        account.diskFolder(), composed.size(),
-        [&](const mail::MailConnection::Sink &sink) { return writeFile(composed, sink); });
-    if (!stored)
-        return failure(SendOutcome::SendFailed, stored.error());
+    const Status sent =
+        sendPayload(payload, name, account.diskPartSize,
+                    [&](const QString &attach, const QList<QByteArray> &extraHeaders) {
+                        return appendMail(*opened->session, account, directory, name, attach, extraHeaders);
+                    });
+    if (!sent)
+        return sent.takeError();
     opened->session->logout();
     return name;
 }
@@ -204,8 +222,7 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
         return refuse(DownloadOutcome::NotYetListed, NotYetListedText);
     if (Status same = sameFolder(account); !same)
         return refuse(DownloadOutcome::Refused, same.error());
-    const Result<qint64> bound = retrievalBound(listedSize);
-    if (!bound)
+    if (const Result<qint64> bound = retrievalBound(listedSize); !bound)
         return refuse(DownloadOutcome::Refused, bound.error());
     Result<Opened> opened = open(account, security, &cancel, false);
     if (!opened)
@@ -214,13 +231,33 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
     if (opened->folder.uidValidity != m_uidValidity)
         return refuse(DownloadOutcome::Gone, RebuiltText);
     mail::ImapSession &session = *opened->session;
+    const qint64 total = totalMailSize(entry, listedSize);
+    const Status received =
+        receiveFile(entry, savePath, account.diskPassphrase, [&](const DiskEntry &one, qint64 doneBefore) {
+            const qint64 oneSize = entry.partMails.isEmpty() ? listedSize : one.size;
+            return fetchMail(session, one, oneSize, cancel, [&](qint64 received) {
+                if (progress)
+                    progress(doneBefore + received, total);
+            });
+        });
+    session.logout();
+    return received;
+}
+
+Result<mail::MailInfo> ImapDisk::fetchMail(mail::ImapSession &session, const DiskEntry &entry,
+                                           qint64 listedSize, const std::atomic<bool> &cancel,
+                                           const std::function<void(qint64)> &progress)
+{
     if (Status listed = isListedMail(session, entry); !listed)
-        return refuse(listed.error() == GoneText ? DownloadOutcome::Gone : DownloadOutcome::Refused,
-                      listed.error());
+        return failure(listed.error() == GoneText ? DownloadOutcome::Gone : DownloadOutcome::Refused,
+                       listed.error());
+    const Result<qint64> bound = retrievalBound(listedSize);
+    if (!bound)
+        return failure(DownloadOutcome::Refused, bound.error());
     QTemporaryFile raw;
     raw.setAutoRemove(false);
     if (!raw.open())
-        return refuse(DownloadOutcome::WriteFailed, raw.errorString());
+        return failure(DownloadOutcome::WriteFailed, raw.errorString());
     const QString rawPath = raw.fileName();
     qint64 received = 0;
     const Status fetched =
@@ -229,27 +266,20 @@ DownloadResult ImapDisk::download(const mail::MailAccount &account, const mail::
                 return Status(failure(QStringLiteral("写入临时文件出错: %1").arg(raw.errorString())));
             received += piece.size();
             if (progress)
-                progress(received, listedSize);
+                progress(received);
             return success();
         });
     raw.close();
     if (!fetched) {
         QFile::remove(rawPath);
         if (cancel.load())
-            return refuse(DownloadOutcome::Cancelled, QString());
-        return refuse(DownloadOutcome::TransferFailed, fetched.error());
+            return failure(DownloadOutcome::Cancelled, QString());
+        return failure(DownloadOutcome::TransferFailed, fetched.error());
     }
-    session.logout();
-    const Result<mail::MailInfo> mail = mail::parseMailFile(rawPath, true);
+    Result<mail::MailInfo> mail = mail::parseMailFile(rawPath, true);
     if (!mail)
-        return refuse(DownloadOutcome::TransferFailed, mail.error());
-    if (!isDiskSubject(mail->subject))
-        return refuse(DownloadOutcome::NotDiskMail, QString());
-    if (!sameFile(*mail, entry))
-        return refuse(DownloadOutcome::Refused, ChangedText);
-    if (mail->attachments.isEmpty())
-        return refuse(DownloadOutcome::NoAttachment, QString());
-    return saveReceivedFile(mail->attachments.first(), savePath, account.diskPassphrase);
+        return failure(DownloadOutcome::TransferFailed, mail.error());
+    return checkedMail(std::move(*mail), entry);
 }
 
 DeleteResult ImapDisk::remove(const mail::MailAccount &account, const mail::MailSecurity &security,
@@ -276,10 +306,12 @@ DeleteResult ImapDisk::remove(const mail::MailAccount &account, const mail::Mail
     for (const DiskEntry &entry : entries) {
         if (entry.sinceFetch || entry.uidl.isEmpty())
             return fail(DeletionOutcome::NotYetListed, NotYetListedText);
-        if (Status listed = isListedMail(session, entry); !listed)
-            return fail(listed.error() == GoneText ? DeletionOutcome::Gone : DeletionOutcome::Refused,
-                        listed.error());
-        uids << entry.uidl.toLongLong();
+        for (const DiskEntry &one : mailsOf(entry)) {
+            if (Status listed = isListedMail(session, one); !listed)
+                return fail(listed.error() == GoneText ? DeletionOutcome::Gone : DeletionOutcome::Refused,
+                            listed.error());
+            uids << one.uidl.toLongLong();
+        }
     }
     if (Status removed = session.uidRemove(uids); !removed)
         return fail(DeletionOutcome::NotCommitted, removed.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/imapsession.h"
+#include "mail/mailinfo.h"
 #include "netdisk/disksession.h"
 
 #include <memory>
@@ -42,6 +43,14 @@ private:
     // Logs in and opens the disk's folder (made when create and missing).
     Result<Opened> open(const mail::MailAccount &account, const mail::MailSecurity &security,
                         const std::atomic<bool> *cancel, bool create);
+    // Stores one mail of an upload in the disk's folder; its error's code is a SendOutcome.
+    static Status appendMail(mail::ImapSession &session, const mail::MailAccount &account,
+                             const QString &directory, const QString &name, const QString &attachPath,
+                             const QList<QByteArray> &extraHeaders);
+    // One listed mail of a download, checked, received into a temporary file.
+    Result<mail::MailInfo> fetchMail(mail::ImapSession &session, const DiskEntry &entry, qint64 listedSize,
+                                     const std::atomic<bool> &cancel,
+                                     const std::function<void(qint64)> &progress);
     // The folder is still the one listed (same account, same UIDVALIDITY).
     Status sameFolder(const mail::MailAccount &account) const;
     // The entry's UID still holds its mail (marker, directory and name).

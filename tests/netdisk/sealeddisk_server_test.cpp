@@ -37,7 +37,8 @@ protected:
         const QString path = files.filePath(name);
         test::writeBytes(path, content);
         const SendResult sent = session.send(account, QStringLiteral("d"), path);
-        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << (sent.ok() ? "" : sent.error().toStdString());
+        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent)
+            << (sent.ok() ? "" : sent.error().toStdString());
         std::atomic<bool> stop{false};
         const FetchResult r = session.fetch(account, stop, {});
         EXPECT_TRUE(r.ok());
@@ -86,7 +87,8 @@ TEST_P(SealedDiskServerTest, ProviderSeesNoContentAndOnlyThePassphraseOpensIt)
     none.diskPassphrase.clear();
     EXPECT_EQ(download(none, entry, kept).code<DownloadOutcome>(), DownloadOutcome::Undecryptable);
     EXPECT_EQ(test::readBytes(kept), "earlier");
-    EXPECT_EQ(QDir(files.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".orvo-")).size(), 0)
+    EXPECT_EQ(
+        QDir(files.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".orvo-")).size(), 0)
         << "no half-written file beside the target";
 }
 
