@@ -1,0 +1,169 @@
+// Files sent in numbered parts over both protocols against the real servers:
+// listed as one file only when every part is there, joined and checked on
+// download, deleted whole; the parts of a broken upload are orphans.
+#include "mail/pop3client.h"
+#include "mail/smtpsender.h"
+#include "mailservices.h"
+#include "netdisk/disksession.h"
+#include "netdisk/sealedstream.h"
+#include "support/testenv.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+using namespace orvo::netdisk;
+
+class PartedDiskServerTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        QString problem;
+        std::optional<test::MailServices> found = test::mailServices(QStringLiteral("orvo13"), problem);
+        ASSERT_TRUE(found.has_value()) << problem.toStdString();
+        s = *found;
+        s.emptyMailbox();
+        session.setTrustedCertificates(s.ca);
+        account = GetParam() ? s.imapAccount(QStringLiteral("INBOX")) : s.account;
+        account.diskPartSize = 1 << 20;
+    }
+
+    FetchResult upload(const QString &name, const QByteArray &content)
+    {
+        const QString path = files.filePath(name);
+        test::writeBytes(path, content);
+        const SendResult sent = session.send(account, QStringLiteral("大文件"), path);
+        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << (sent.ok() ? "" : sent.error().toStdString());
+        return fetch();
+    }
+    FetchResult fetch()
+    {
+        std::atomic<bool> stop{false};
+        return session.fetch(account, stop, {});
+    }
+    DownloadResult download(const DiskEntry &entry, const QString &path)
+    {
+        std::atomic<bool> cancel{false};
+        return session.download(account, entry, entry.size, path, cancel, {});
+    }
+
+    test::MailServices s;
+    mail::MailAccount account;
+    mail::Pop3Client pop3;
+    mail::SmtpSender smtp;
+    DiskSession session{pop3, smtp};
+    QTemporaryDir files;
+};
+
+TEST_P(PartedDiskServerTest, SealedFileInPartsRoundTripsAndDeletesWhole)
+{
+    account.encryptDisk = true;
+    account.diskPassphrase = QStringLiteral("分卷口令");
+    const QByteArray content = test::randomBytes((4 << 20) + 12345, 6);
+    const FetchResult r = upload(QStringLiteral("备份.zip"), content);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(s.mailFiles().size(), 5) << "four whole parts and the rest";
+    ASSERT_EQ(r->index.entries().size(), 1);
+    const DiskEntry file = r->index.entries()[0];
+    EXPECT_EQ(file.fileName, QStringLiteral("备份.zip"));
+    EXPECT_EQ(file.partMails.size(), 5);
+    EXPECT_EQ(file.size, sealedSize(content.size())) << "the whole sealed file's size";
+    EXPECT_TRUE(r->orphanedParts.isEmpty());
+
+    const QString saved = files.filePath(QStringLiteral("saved.zip"));
+    int reports = 0;
+    qint64 last = 0;
+    std::atomic<bool> cancel{false};
+    ASSERT_TRUE(session.download(account, file, file.size, saved, cancel, [&](qint64 received, qint64 total) {
+        ++reports;
+        EXPECT_GE(received, last);
+        EXPECT_LE(received, total);
+        last = received;
+    }).ok());
+    EXPECT_EQ(test::readBytes(saved), content);
+    EXPECT_GT(reports, 5);
+
+    const DeleteResult removed = session.remove(account, {file}, {});
+    ASSERT_TRUE(removed.status.ok()) << removed.status.error().toStdString();
+    EXPECT_EQ(removed.deleted, 1);
+    EXPECT_TRUE(s.mailFiles().isEmpty());
+}
+
+TEST_P(PartedDiskServerTest, LostPartLeavesOrphansAndNoFile)
+{
+    const QByteArray content = test::randomBytes(3 << 20, 7);
+    const FetchResult complete = upload(QStringLiteral("a.bin"), content);
+    ASSERT_TRUE(complete.ok());
+    ASSERT_EQ(complete->index.entries().size(), 1);
+    ASSERT_EQ(s.mailFiles().size(), 3);
+
+    // A part lost after the listing: the download says so and writes nothing.
+    ASSERT_EQ(s.removeMailsContaining("part=2/3"), 1);
+    const QString saved = files.filePath(QStringLiteral("saved.bin"));
+    const DownloadResult got = download(complete->index.entries()[0], saved);
+    EXPECT_FALSE(got.ok());
+    EXPECT_EQ(got.code<DownloadOutcome>(), DownloadOutcome::Gone);
+    EXPECT_FALSE(QFile::exists(saved));
+
+    // Listed again, the rest is not a file but two orphaned parts, which go.
+    const FetchResult broken = fetch();
+    ASSERT_TRUE(broken.ok());
+    EXPECT_TRUE(broken->index.entries().isEmpty());
+    ASSERT_EQ(broken->orphanedParts.size(), 2);
+    const DeleteResult removed = session.remove(account, broken->orphanedParts, {});
+    ASSERT_TRUE(removed.status.ok()) << removed.status.error().toStdString();
+    EXPECT_TRUE(s.mailFiles().isEmpty());
+}
+
+TEST_P(PartedDiskServerTest, SmallFilesStayOneMailWithoutPartHeader)
+{
+    const FetchResult r = upload(QStringLiteral("small.txt"), QByteArray(1 << 20, 'x'));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->index.entries().size(), 1);
+    EXPECT_TRUE(r->index.entries()[0].partMails.isEmpty());
+    const QStringList mails = s.mailFiles();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_FALSE(test::readBytes(mails[0]).contains("X-Orvo-Part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, PartedDiskServerTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Imap" : "Pop3"; });
+
+// The size providers allow per mail, on the protocol without a sender in between.
+TEST(PartedDiskLargeFile, HundredTwentyMegabytesInTwentyMegabyteParts)
+{
+    QString problem;
+    std::optional<test::MailServices> s = test::mailServices(QStringLiteral("orvo13"), problem);
+    ASSERT_TRUE(s.has_value()) << problem.toStdString();
+    s->emptyMailbox();
+    mail::Pop3Client pop3;
+    mail::SmtpSender smtp;
+    DiskSession session{pop3, smtp};
+    session.setTrustedCertificates(s->ca);
+    mail::MailAccount account = s->imapAccount(QStringLiteral("INBOX"));
+    account.diskPartSize = qint64(20) << 20;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("big.bin"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 120; ++i)
+            ASSERT_EQ(out.write(test::randomBytes(1 << 20, 100 + i)), 1 << 20);
+    }
+    ASSERT_EQ(session.send(account, QStringLiteral("d"), path).code<SendOutcome>(), SendOutcome::Sent);
+    std::atomic<bool> flag{false};
+    const FetchResult r = session.fetch(account, flag, {});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->index.entries().size(), 1);
+    EXPECT_EQ(r->index.entries()[0].partMails.size(), 6);
+    EXPECT_EQ(r->index.entries()[0].size, qint64(120) << 20);
+    const QString saved = files.filePath(QStringLiteral("saved.bin"));
+    ASSERT_TRUE(session.download(account, r->index.entries()[0], r->index.entries()[0].size, saved, flag, {}).ok());
+    QFile a(path), b(saved);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    ASSERT_EQ(a.size(), b.size());
+    while (!a.atEnd())
+        ASSERT_EQ(a.read(1 << 20), b.read(1 << 20));
+    s->emptyMailbox();
+}
