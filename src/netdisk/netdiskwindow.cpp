@@ -408,6 +408,27 @@ void NetDiskWindow::fetchFinished(const FetchResult &result)
     ShowDirectoryFiles();
     status(QStringLiteral(" ::: 获取riRe数据成功!"));
     ui::BringToFront(this);
+    offerOrphanDeletion(result->orphanedParts);
+}
+
+void NetDiskWindow::offerOrphanDeletion(const QList<DiskEntry> &orphans)
+{
+    if (orphans.isEmpty())
+        return;
+    QStringList names;
+    for (const DiskEntry &part : orphans)
+        if (!names.contains(part.fileName))
+            names << part.fileName;
+    const QString text =
+        QStringLiteral(
+            "邮箱中有 %1 "
+            "封分卷邮件属于没有上传完整的文件(例如上传被中断):\n%2\n这些文件无法下载。是否删除这些分卷邮件?")
+            .arg(orphans.size())
+            .arg(names.join(QStringLiteral(", ")));
+    if (ui::Dialogs::ask(this, text, QStringLiteral("不完整的文件")) != ui::Answer::Yes)
+        return;
+    m_directoryDeleteMode = false;
+    startDeletion(orphans);
 }
 
 void NetDiskWindow::uploadCommand()
@@ -563,6 +584,19 @@ void NetDiskWindow::downloadFinished(const DownloadResult &result, const QString
         status(QStringLiteral(" ::: 文件保存失败!"));
         ui::Dialogs::warn(this, QStringLiteral("文件保存失败!\r\n失败信息:") + result.error(),
                           QStringLiteral("下载失败"));
+        return;
+    case DownloadOutcome::PartsDamaged:
+        status(QStringLiteral(" ::: riRe文件下载失败! 错误信息:") + result.error());
+        ui::Dialogs::warn(this, result.error(), QStringLiteral("下载失败"));
+        return;
+    case DownloadOutcome::Undecryptable:
+        status(QStringLiteral(" ::: riRe文件无法解密! 错误信息:") + result.error());
+        if (m_account.encryptDisk &&
+            ui::Dialogs::ask(this, result.error() + QStringLiteral("\r\n\r\n是否在下次下载时重新输入口令?"),
+                             QStringLiteral("无法解密")) == ui::Answer::Yes) {
+            passwordMemory().forgetPassphrase(m_account.address);
+            m_account.diskPassphrase.clear();
+        }
         return;
     case DownloadOutcome::Saved:
         break;

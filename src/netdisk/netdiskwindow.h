@@ -78,6 +78,8 @@ private:
     // The account's passphrase for sealed files, from the key ring or asked
     // for; false when the user gave none.
     bool ensurePassphrase();
+    // The part mails of files that never arrived whole, offered for deletion.
+    void offerOrphanDeletion(const QList<DiskEntry> &orphans);
     void sendFinished(const SendResult &result, const QString &directory, const LocalFile &file);
     void downloadCommand();
     void downloadFinished(const DownloadResult &result, const QString &savePath);

@@ -106,6 +106,14 @@ Status PasswordMemory::storePassphrase(const QString &address, const QString &pa
     return (*keyring)->write(key, passphrase);
 }
 
+void PasswordMemory::forgetPassphrase(const QString &address)
+{
+    const QString key = passphraseKey(address);
+    m_session.remove(key);
+    if (Result<KeyringBackend *> keyring = m_keyring(); keyring)
+        std::ignore = (*keyring)->remove(key);
+}
+
 bool PasswordMemory::plainTextAllowed(const QString &address)
 {
     return readSetting(PlainTextAllowed, address) == QStringLiteral("1");

@@ -36,6 +36,7 @@ public:
     // (or for this session without one), never in a file. Empty when unknown.
     QString passphrase(const QString &address);
     Status storePassphrase(const QString &address, const QString &passphrase);
+    void forgetPassphrase(const QString &address);
 
     // Whether the user allowed this account's password and mails to travel
     // without TLS (kept in the settings file, section "明文传输").

@@ -5,6 +5,7 @@
 #include "mail/mailaccount.h"
 #include "mailservices.h"
 #include "netdisk/accountstore.h"
+#include "netdisk/diskoptions.h"
 #include "netdisk/mailaccountwindow.h"
 #include "netdisk/netdiskloginwindow.h"
 #include "netdisk/netdisktool.h"
@@ -17,12 +18,14 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -129,6 +132,48 @@ TEST(NetDiskWindows, AccountWindowChangesAndDeletesTheSelectedAccount)
     ASSERT_TRUE(after.open(AccountStore::defaultPath()).ok());
     ASSERT_EQ(after.count(), 1);
     EXPECT_EQ(after.record(1), (AccountRecord{"d@e.f", "d", "mail.e.f", "25", "pop3.e.f", "110"}));
+}
+
+TEST(NetDiskWindows, AccountWindowKeepsTheDiskOptionsBesideTheTable)
+{
+    test::ScratchRunDirectory run;
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    ASSERT_TRUE(AccountStore::createIfMissing(AccountStore::defaultPath()).ok());
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.open(AccountStore::defaultPath()).ok());
+        ASSERT_TRUE(store.add({"a@b.c", "a", "smtp.b.c", "25", "mail.b.c", "995"}).ok());
+    }
+    const qint64 tableSize = QFileInfo(AccountStore::defaultPath()).size();
+    {
+        MailAccountWindow window;
+        window.show();
+        findControl<QTreeWidget>(&window, "树型框_邮箱选择")->topLevelItem(0)->setSelected(true);
+        auto *folder = findControl<QLineEdit>(&window, "编辑框_IMAP文件夹");
+        EXPECT_FALSE(folder->isEnabled());
+        findControl<QComboBox>(&window, "组合框_接收协议")->setCurrentIndex(1);
+        EXPECT_TRUE(folder->isEnabled());
+        EXPECT_EQ(findControl<QLineEdit>(&window, "编辑框_接收端口")->text(), QStringLiteral("993"));
+        folder->setText(QStringLiteral("网盘"));
+        findControl<QCheckBox>(&window, "选择框_加密文件")->setChecked(true);
+        findControl<QSpinBox>(&window, "数字框_分卷大小")->setValue(20);
+        findControl<QPushButton>(&window, "按钮_帐号_修改")->click();
+    }
+    EXPECT_EQ(DiskOptions::of(QStringLiteral("a@b.c")),
+              (DiskOptions{true, QStringLiteral("网盘"), true, 20}));
+    AccountStore check;
+    ASSERT_TRUE(check.open(AccountStore::defaultPath()).ok());
+    EXPECT_EQ(check.record(1).pop3Port, QStringLiteral("993"));
+    EXPECT_EQ(QFileInfo(AccountStore::defaultPath()).size(), tableSize) << "the table keeps its layout";
+
+    // The log-in hands the options to the disk; the passphrase is asked for later.
+    NetDiskLoginWindow login(0, [](int) {});
+    const mail::MailAccount account = mail::currentMailAccount();
+    EXPECT_TRUE(account.useImap);
+    EXPECT_EQ(account.diskFolder(), QStringLiteral("网盘"));
+    EXPECT_TRUE(account.encryptDisk);
+    EXPECT_EQ(account.diskPartSize, qint64(20) << 20);
+    EXPECT_TRUE(account.diskPassphrase.isEmpty());
 }
 
 class DiskWindowServerTest : public ::testing::Test {

@@ -34,7 +34,8 @@ protected:
         const QString path = files.filePath(name);
         test::writeBytes(path, content);
         const SendResult sent = session.send(account, QStringLiteral("大文件"), path);
-        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << (sent.ok() ? "" : sent.error().toStdString());
+        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent)
+            << (sent.ok() ? "" : sent.error().toStdString());
         return fetch();
     }
     FetchResult fetch()
@@ -75,12 +76,15 @@ TEST_P(PartedDiskServerTest, SealedFileInPartsRoundTripsAndDeletesWhole)
     int reports = 0;
     qint64 last = 0;
     std::atomic<bool> cancel{false};
-    ASSERT_TRUE(session.download(account, file, file.size, saved, cancel, [&](qint64 received, qint64 total) {
-        ++reports;
-        EXPECT_GE(received, last);
-        EXPECT_LE(received, total);
-        last = received;
-    }).ok());
+    ASSERT_TRUE(session
+                    .download(account, file, file.size, saved, cancel,
+                              [&](qint64 received, qint64 total) {
+                                  ++reports;
+                                  EXPECT_GE(received, last);
+                                  EXPECT_LE(received, total);
+                                  last = received;
+                              })
+                    .ok());
     EXPECT_EQ(test::readBytes(saved), content);
     EXPECT_GT(reports, 5);
 
@@ -159,7 +163,8 @@ TEST(PartedDiskLargeFile, HundredTwentyMegabytesInTwentyMegabyteParts)
     EXPECT_EQ(r->index.entries()[0].partMails.size(), 6);
     EXPECT_EQ(r->index.entries()[0].size, qint64(120) << 20);
     const QString saved = files.filePath(QStringLiteral("saved.bin"));
-    ASSERT_TRUE(session.download(account, r->index.entries()[0], r->index.entries()[0].size, saved, flag, {}).ok());
+    ASSERT_TRUE(
+        session.download(account, r->index.entries()[0], r->index.entries()[0].size, saved, flag, {}).ok());
     QFile a(path), b(saved);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     ASSERT_EQ(a.size(), b.size());
