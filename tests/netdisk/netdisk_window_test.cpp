@@ -267,6 +267,53 @@ TEST_F(DiskWindowServerTest, UploadListDownloadAndDeleteThroughTheControls)
     EXPECT_EQ(s.mailFiles().size(), 1);
 }
 
+TEST_F(DiskWindowServerTest, SealedFileInPartsOverImapAndItsOrphans)
+{
+    auto [dialogs, guard] = test::ScriptedDialogs::install();
+    mail::MailAccount account = s.imapAccount(QStringLiteral("INBOX"));
+    account.encryptDisk = true;
+    account.diskPartSize = 1 << 20;
+    mail::setCurrentMailAccount(account);
+    NetDiskWindow window({});
+    window.show();
+    window.start();
+    auto *list = findControl<QListWidget>(&window, "文件显示区");
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning(); }));
+
+    // The passphrase is asked for once, at the first upload.
+    const QByteArray content = test::randomBytes((2 << 20) + 77, 8);
+    const QString path = files.filePath(QStringLiteral("大.bin"));
+    test::writeBytes(path, content);
+    dialogs->inputs.push_back(QStringLiteral("窗口口令"));
+    dialogs->paths.push_back(path);
+    findControl<QPushButton>(&window, "按钮_上传文件")->click();
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "上传成功"); }));
+    EXPECT_TRUE(saw(*dialogs, "加密口令"));
+    EXPECT_EQ(s.mailFiles().size(), 3);
+    EXPECT_FALSE(test::readBytes(run.file(QStringLiteral("Config.ini"))).contains("窗口口令"));
+
+    findControl<QPushButton>(&window, "按钮_刷新")->click();
+    ASSERT_TRUE(waitFor([&] { return !window.fetchRunning() && list->count() == 1 && list->isEnabled(); }));
+    list->setCurrentRow(0);
+    const QString saved = files.filePath(QStringLiteral("saved.bin"));
+    dialogs->paths.push_back(saved);
+    dialogs->answers.push_back(ui::Answer::No);
+    const qsizetype asked = dialogs->shown.size();
+    findControl<QPushButton>(&window, "按钮_下载文件")->click();
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "下载成功"); }));
+    EXPECT_EQ(test::readBytes(saved), content);
+    for (qsizetype i = asked; i < dialogs->shown.size(); ++i)
+        EXPECT_NE(dialogs->shown[i].title, QStringLiteral("加密口令")) << "asked once per session";
+
+    // A part goes missing: the next list offers the rest for deletion.
+    ASSERT_EQ(s.removeMailsContaining("part=1/3"), 1);
+    dialogs->answers.push_back(ui::Answer::Yes);
+    findControl<QPushButton>(&window, "按钮_刷新")->click();
+    ASSERT_TRUE(waitFor([&, d = &*dialogs] { return saw(*d, "不完整的文件"); }));
+    ASSERT_TRUE(waitFor([&] { return list->isEnabled() && s.mailFiles().isEmpty(); }));
+    EXPECT_EQ(list->count(), 0);
+}
+
 TEST_F(DiskWindowServerTest, CloseGuardHoldsDuringTheScanUntilCancelled)
 {
     auto [dialogs, guard] = test::ScriptedDialogs::install();
