@@ -109,6 +109,24 @@ Result<QString> outgoingPath(const LocalFile &file, const mail::MailAccount &acc
 
 namespace {
 
+// An atomic writer as a device a stream can write to.
+class WriterDevice : public QIODevice {
+public:
+    explicit WriterDevice(AtomicFileWriter &writer) : m_writer(writer) {}
+    Status failed = success();
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        failed = m_writer.write(QByteArrayView(data, size));
+        return failed ? size : -1;
+    }
+
+private:
+    AtomicFileWriter &m_writer;
+};
+
 Status unsealInto(QIODevice &received, const QString &savePath, const QString &passphrase)
 {
     if (passphrase.isEmpty())
@@ -117,19 +135,18 @@ Status unsealInto(QIODevice &received, const QString &savePath, const QString &p
             QStringLiteral("此文件在上传时已加密, 请在帐号设置中选择加密文件, 并在下载时输入口令"));
     // Written beside the target and renamed over it only once the whole
     // stream has proved genuine.
-    QTemporaryFile plain(QFileInfo(savePath).absolutePath() + QStringLiteral("/.orvo-XXXXXX"));
-    if (!plain.open())
-        return failure(DownloadOutcome::WriteFailed,
-                       QStringLiteral("无法写入 %1: %2").arg(savePath, plain.errorString()));
-    if (Status opened = unseal(received, plain, passphrase); !opened)
-        return failure(opened.takeError().code == int(SealOutcome::WriteFailed)
-                           ? DownloadOutcome::WriteFailed
-                           : DownloadOutcome::Undecryptable,
-                       opened.error());
-    plain.close();
-    if (Status replaced = replaceFile(plain.fileName(), savePath); !replaced)
-        return failure(DownloadOutcome::WriteFailed, replaced.error());
-    plain.setAutoRemove(false);
+    AtomicFileWriter plain(savePath, AtomicFileWriter::Durability::Unsynced);
+    if (Status opened = plain.open(); !opened)
+        return failure(DownloadOutcome::WriteFailed, opened.error());
+    WriterDevice device(plain);
+    device.open(QIODevice::WriteOnly);
+    if (Status opened = unseal(received, device, passphrase); !opened) {
+        const bool writeFailed = opened.takeError().code == int(SealOutcome::WriteFailed);
+        return failure(writeFailed ? DownloadOutcome::WriteFailed : DownloadOutcome::Undecryptable,
+                       writeFailed && !device.failed ? device.failed.error() : opened.error());
+    }
+    if (Status committed = plain.commit(); !committed)
+        return failure(DownloadOutcome::WriteFailed, committed.error());
     return success();
 }
 

@@ -76,15 +76,14 @@ TEST_P(PartedDiskServerTest, SealedFileInPartsRoundTripsAndDeletesWhole)
     int reports = 0;
     qint64 last = 0;
     std::atomic<bool> cancel{false};
-    ASSERT_TRUE(session
-                    .download(account, file, file.size, saved, cancel,
-                              [&](qint64 received, qint64 total) {
-                                  ++reports;
-                                  EXPECT_GE(received, last);
-                                  EXPECT_LE(received, total);
-                                  last = received;
-                              })
-                    .ok());
+    const DownloadResult got =
+        session.download(account, file, file.size, saved, cancel, [&](qint64 received, qint64 total) {
+            ++reports;
+            EXPECT_GE(received, last);
+            EXPECT_LE(received, total);
+            last = received;
+        });
+    ASSERT_TRUE(got.ok()) << got.error().toStdString();
     EXPECT_EQ(test::readBytes(saved), content);
     EXPECT_GT(reports, 5);
 

@@ -71,7 +71,8 @@ TEST_P(SealedDiskServerTest, ProviderSeesNoContentAndOnlyThePassphraseOpensIt)
     EXPECT_FALSE(stored.contains(content.mid(12, 600).toBase64().mid(8, 200)));
 
     const QString saved = files.filePath(QStringLiteral("saved.txt"));
-    ASSERT_TRUE(download(account, entry, saved).ok());
+    const DownloadResult got = download(account, entry, saved);
+    ASSERT_TRUE(got.ok()) << got.error().toStdString();
     EXPECT_EQ(test::readBytes(saved), content);
 
     // Wrong passphrase, no passphrase: refused, and an existing file stays.
