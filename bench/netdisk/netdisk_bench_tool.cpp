@@ -4,6 +4,11 @@
 //   netdisk_bench_tool scan HOST PORT USER PASSWORD CA
 //   netdisk_bench_tool download HOST PORT USER PASSWORD CA FILE_NAME SAVE_PATH
 //   netdisk_bench_tool upload HOST SMTP_PORT USER PASSWORD CA FILE ADDRESS
+// Options after these, for the disk's per-account choices:
+//   --imap=FOLDER        the disk in FOLDER over IMAP (PORT is the IMAP port;
+//                        an upload stores with APPEND, no SMTP)
+//   --passphrase=TEXT    files sealed with TEXT
+//   --part-mb=N          files larger than N MB go in parts
 #include "core/atomicfile.h"
 #include "mail/mime/gmimeengine.h"
 #include "mail/pop3client.h"
@@ -65,25 +70,45 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: netdisk_bench_tool scan|download HOST PORT USER PASSWORD CA ...\n");
         return 2;
     }
+    QStringList positional;
     mail::MailAccount account;
-    account.pop3Server = args[2];
-    account.pop3Port = args[3].toInt();
-    account.login = args[4];
-    account.password = args[5];
+    for (const QString &arg : args) {
+        if (arg.startsWith(QStringLiteral("--imap="))) {
+            account.useImap = true;
+            account.imapFolder = arg.mid(7);
+        } else if (arg.startsWith(QStringLiteral("--passphrase="))) {
+            account.encryptDisk = true;
+            account.diskPassphrase = arg.mid(13);
+        } else if (arg.startsWith(QStringLiteral("--part-mb="))) {
+            account.diskPartSize = qint64(arg.mid(10).toInt()) << 20;
+        } else {
+            positional << arg;
+        }
+    }
+    const QStringList &argsOf = positional;
+    account.pop3Server = argsOf[2];
+    account.pop3Port = argsOf[3].toInt();
+    account.login = argsOf[4];
+    account.password = argsOf[5];
     mail::Pop3Client pop3;
     mail::SmtpSender smtp;
     DiskSession session(pop3, smtp);
-    session.setTrustedCertificates(readWholeFile(args[6]).valueOr({}));
+    session.setTrustedCertificates(readWholeFile(argsOf[6]).valueOr({}));
 
-    if (args[1] == QStringLiteral("upload") && args.size() >= 9) {
+    if (argsOf[1] == QStringLiteral("upload") && argsOf.size() >= 9) {
         // The SMTP port stands where the POP3 port does for the other modes.
         account.smtpServer = account.pop3Server;
         account.smtpPort = account.pop3Port;
-        account.address = args[8];
-        const SendResult sent = session.send(account, QString::fromUtf8("我的图片"), args[7]);
-        if (!sent)
+        account.address = argsOf[8];
+        QElapsedTimer sending;
+        sending.start();
+        const SendResult sent = session.send(account, QString::fromUtf8("我的图片"), argsOf[7]);
+        if (!sent) {
             std::fprintf(stderr, "error=%s\n", qPrintable(sent.error()));
-        return sent ? 0 : 1;
+            return 1;
+        }
+        std::printf("operation=upload ms=%lld peak_kb=%ld\n", sending.elapsed(), peakMemoryKb());
+        return 0;
     }
     // The raw script loads its TLS library before its clock starts; so does this.
     net::qtNetworkBackend().supportsTls();
@@ -96,24 +121,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "error=%s\n", qPrintable(fetched.error()));
         return 1;
     }
-    if (args[1] == QStringLiteral("scan")) {
+    if (argsOf[1] == QStringLiteral("scan")) {
         std::printf("operation=scan ms=%lld peak_kb=%ld messages=%d entries=%lld max_loop_pause_ms=%lld\n",
                     timer.elapsed(), peakMemoryKb(), fetched->messageCount,
                     qlonglong(fetched->index.entries().size()), stall);
         return 0;
     }
-    if (args.size() < 9)
+    if (argsOf.size() < 9)
         return 2;
     const DiskEntry *wanted = nullptr;
     for (const DiskEntry &entry : fetched->index.entries())
-        if (entry.fileName == args[7])
+        if (entry.fileName == argsOf[7])
             wanted = &entry;
     if (!wanted)
         return 1;
     timer.restart();
     DownloadResult result = success();
     stall = runBesideEventLoop(
-        [&] { result = session.download(account, *wanted, wanted->size, args[8], stop, {}); });
+        [&] { result = session.download(account, *wanted, wanted->size, argsOf[8], stop, {}); });
     if (!result) {
         std::fprintf(stderr, "error=%d %s\n", int(result.code<DownloadOutcome>()),
                      qPrintable(result.error()));

@@ -24,32 +24,8 @@ host="$ORVO_TEST_MAIL_HOST"
 pass="$ORVO_TEST_MAIL_PASSWORD"
 ca="$ORVO_TEST_CA_CERT"
 
-fill_mailbox() { # USER COUNT: disk mails and foreign mails, alternating
-    /usr/bin/python3 - "$ORVO_TEST_MAIL_ROOT/$1/Maildir" "$2" "$ORVO_TEST_MAIL_UID" "$1@$ORVO_TEST_MAIL_DOMAIN" <<'PY'
-import base64, os, sys
-maildir, count, uid, me = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].encode()
-marker = "#:::$-Card-Farnwick-Plumo-Soft:::#我的图片".encode("gb18030")
-for i in range(1, count + 1):
-    if i % 2:
-        name = ("文件%d.jpg" % i).encode("gb18030")
-        head = (b"From: =?gb2312?B?" + base64.b64encode(name) + b"?= <" + me + b">\nSubject: =?gb2312?B?" +
-                base64.b64encode(marker) + b"?=\n")
-    else:
-        head = b"From: Shop <shop@example.org>\nSubject: offer %d\n" % i
-    mail = (b"Date: Tue, 05 Mar 2024 09:07:00 +0800\n" + head + b"To: " + me +
-            b"\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
-            b"Content-Type: text/plain\n\nbody\n--b\nContent-Type: application/octet-stream; name=\"x.jpg\"\n"
-            b"Content-Transfer-Encoding: base64\n\n" + (b"QUJD" * 19 + b"\n") * 40 + b"--b--\n")
-    path = os.path.join(maildir, "new", "1700000000.Q%08d.bench" % i)
-    with open(path, "wb") as out:
-        out.write(mail)
-    os.chown(path, uid, uid)
-PY
-}
+. "$root/bench/netdisk/fill-mailbox.sh"
 
-free_port() {
-    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
 
 fill_mailbox orvo2 1000
 fill_mailbox orvo3 10000
