@@ -24,7 +24,7 @@ host="$ORVO_TEST_MAIL_HOST"
 pass="$ORVO_TEST_MAIL_PASSWORD"
 ca="$ORVO_TEST_CA_CERT"
 
-. "$root/bench/netdisk/fill-mailbox.sh"
+. "$root/bench/netdisk/common.sh"
 
 
 fill_mailbox orvo2 1000
@@ -51,25 +51,4 @@ echo "# 50 MB download against curl"
 file="$state/big.bin"
 head -c $((50 * 1024 * 1024)) /dev/urandom >"$file"
 "$tool" upload "$host" "$ORVO_TEST_SMTP_PORT" orvo4 "$pass" "$ca" "$file" "orvo4@$ORVO_TEST_MAIL_DOMAIN"
-# A single transfer of this size varies by a quarter from run to run on a
-# shared machine: five alternating pairs, each line printed, then the median
-# of the ratios.
-pairs="$state/pairs"
-for i in 1 2 3 4 5; do
-    printf 'disk: '
-    "$tool" download "$host" "$ORVO_TEST_POP3_PORT" orvo4 "$pass" "$ca" big.bin "$state/saved.bin" | tee -a "$pairs"
-    cmp -s "$file" "$state/saved.bin" && echo "bytes: identical" || echo "bytes: DIFFER"
-    printf 'curl: '
-    /usr/bin/python3 -c 'import resource, subprocess, sys, time
-start = time.monotonic()
-subprocess.run(sys.argv[1:], check=True)
-print("operation=curl ms=%d peak_kb=%d" % ((time.monotonic() - start) * 1000, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))' \
-        curl -s --ssl-reqd --cacert "$ca" -u "orvo4:$pass" "pop3://$host:$ORVO_TEST_POP3_PORT/1" -o "$state/curl.eml" |
-        tee -a "$pairs"
-done
-/usr/bin/python3 - "$pairs" <<'PY'
-import re, statistics, sys
-ms = [int(re.search(r"ms=(\d+)", line).group(1)) for line in open(sys.argv[1])]
-ratios = [disk / curl for disk, curl in zip(ms[0::2], ms[1::2])]
-print("download/curl: median %.2fx (runs %s), goal 1.30x" % (statistics.median(ratios), " ".join("%.2f" % r for r in ratios)))
-PY
+download_against_curl "download" "$file" orvo4

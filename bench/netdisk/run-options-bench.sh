@@ -21,7 +21,7 @@ raw="$root/bench/netdisk/raw_top_scan.py"
 cmake --build "$build" --target netdisk_bench_tool >/dev/null
 
 . "$root/bench/services.sh"
-. "$root/bench/netdisk/fill-mailbox.sh"
+. "$root/bench/netdisk/common.sh"
 host="$ORVO_TEST_MAIL_HOST"
 pass="$ORVO_TEST_MAIL_PASSWORD"
 ca="$ORVO_TEST_CA_CERT"
@@ -59,26 +59,7 @@ file="$state/big.bin"
 head -c $((50 * 1024 * 1024)) /dev/urandom >"$file"
 sealed=(--passphrase=bench-口令)
 "$tool" upload "$host" "$ORVO_TEST_SMTP_PORT" orvo4 "$pass" "$ca" "$file" "orvo4@$ORVO_TEST_MAIL_DOMAIN" "${sealed[@]}"
-pairs="$state/pairs"
-for i in 1 2 3 4 5; do
-    printf 'disk: '
-    "$tool" download "$host" "$ORVO_TEST_POP3_PORT" orvo4 "$pass" "$ca" big.bin "$state/saved.bin" "${sealed[@]}" |
-        tee -a "$pairs"
-    cmp -s "$file" "$state/saved.bin" && echo "bytes: identical" || echo "bytes: DIFFER"
-    printf 'curl: '
-    /usr/bin/python3 -c 'import resource, subprocess, sys, time
-start = time.monotonic()
-subprocess.run(sys.argv[1:], check=True)
-print("operation=curl ms=%d peak_kb=%d" % ((time.monotonic() - start) * 1000, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))' \
-        curl -s --ssl-reqd --cacert "$ca" -u "orvo4:$pass" "pop3://$host:$ORVO_TEST_POP3_PORT/1" -o "$state/curl.eml" |
-        tee -a "$pairs"
-done
-/usr/bin/python3 - "$pairs" <<'PY'
-import re, statistics, sys
-ms = [int(re.search(r"ms=(\d+)", line).group(1)) for line in open(sys.argv[1])]
-ratios = [disk / curl for disk, curl in zip(ms[0::2], ms[1::2])]
-print("sealed download/curl: median %.2fx (runs %s), goal 1.30x" % (statistics.median(ratios), " ".join("%.2f" % r for r in ratios)))
-PY
+download_against_curl "sealed download" "$file" orvo4 "${sealed[@]}"
 rm -f "$file" "$state/saved.bin" "$state/curl.eml"
 
 echo "# 3. sealed 500 MB in 20 MB parts over IMAP: peak memory"

@@ -3,6 +3,7 @@
 #include "mail/mailclientcore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvo::mail {
 
@@ -214,32 +215,44 @@ Result<QList<qint64>> ImapSession::uidSearch(const QByteArray &criteria)
 
 QByteArray ImapSession::uidSet(const QList<qint64> &uids)
 {
+    return uidSets(uids, std::numeric_limits<qsizetype>::max()).value(0);
+}
+
+QList<QByteArray> ImapSession::uidSets(const QList<qint64> &uids, qsizetype maxLength)
+{
     QList<qint64> sorted = uids;
     std::sort(sorted.begin(), sorted.end());
-    QByteArray out;
+    QList<QByteArray> sets;
+    QByteArray set;
     for (qsizetype i = 0; i < sorted.size();) {
         qsizetype j = i;
         while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1)
             ++j;
-        if (!out.isEmpty())
-            out += ',';
-        out += QByteArray::number(sorted[i]);
+        QByteArray run = QByteArray::number(sorted[i]);
         if (sorted[j] != sorted[i])
-            out += ':' + QByteArray::number(sorted[j]);
+            run += ':' + QByteArray::number(sorted[j]);
+        if (!set.isEmpty() && set.size() + 1 + run.size() > maxLength) {
+            sets << set;
+            set.clear();
+        }
+        set += (set.isEmpty() ? QByteArray() : QByteArray(",")) + run;
         i = j + 1;
     }
-    return out;
+    if (!set.isEmpty())
+        sets << set;
+    return sets;
 }
 
 Status ImapSession::uidFetch(const QList<qint64> &uids, const QByteArray &items, const FetchHandler &each)
 {
-    if (uids.isEmpty())
-        return success();
-    return run({"UID FETCH " + uidSet(uids) + " (" + items + ")"}, [&](const ImapResponse &r) -> Status {
-        if (r.keyword != "FETCH" || r.values.size() != 1 || r.values[0].kind != ImapValue::Kind::List)
-            return success();
-        return each(r);
-    });
+    for (const QByteArray &set : uidSets(uids)) {
+        ORVO_TRY_STATUS(run({"UID FETCH " + set + " (" + items + ")"}, [&](const ImapResponse &r) -> Status {
+            if (r.keyword != "FETCH" || r.values.size() != 1 || r.values[0].kind != ImapValue::Kind::List)
+                return success();
+            return each(r);
+        }));
+    }
+    return success();
 }
 
 Status ImapSession::uidFetchMail(qint64 uid, qint64 maxBytes, const MailConnection::Sink &sink)
@@ -286,13 +299,15 @@ Status ImapSession::uidRemove(const QList<qint64> &uids)
         return success();
     if (!hasCapability("UIDPLUS"))
         return failure(QStringLiteral("服务器不支持 UIDPLUS, 无法只删除选定的邮件"));
-    const QByteArray set = uidSet(uids);
-    ORVO_TRY_STATUS(run({"UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"}));
-    Status expunged = run({"UID EXPUNGE " + set});
-    // Mails left flagged would go with the next expunge of any client.
-    if (!expunged && m_connection.isOpen())
-        std::ignore = run({"UID STORE " + set + " -FLAGS.SILENT (\\Deleted)"});
-    return expunged;
+    for (const QByteArray &set : uidSets(uids)) {
+        ORVO_TRY_STATUS(run({"UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"}));
+        Status expunged = run({"UID EXPUNGE " + set});
+        // Mails left flagged would go with the next expunge of any client.
+        if (!expunged && m_connection.isOpen())
+            std::ignore = run({"UID STORE " + set + " -FLAGS.SILENT (\\Deleted)"});
+        ORVO_TRY_STATUS(expunged);
+    }
+    return success();
 }
 
 Result<qint64> ImapSession::append(const QString &folder, qint64 size,

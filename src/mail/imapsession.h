@@ -42,7 +42,8 @@ public:
     Result<ImapFolder> select(const QString &folder, bool create);
     // UID SEARCH with the criteria as typed (ASCII): the UIDs found, ascending.
     Result<QList<qint64>> uidSearch(const QByteArray &criteria);
-    // UID FETCH of small items for a set of UIDs: each FETCH response in turn.
+    // UID FETCH of small items for UIDs (as few commands as their sets
+    // need): each FETCH response in turn.
     using FetchHandler = std::function<Status(const ImapResponse &)>;
     Status uidFetch(const QList<qint64> &uids, const QByteArray &items, const FetchHandler &each);
     // The whole mail of one UID without marking it read, handed to sink piece
@@ -62,6 +63,11 @@ public:
 
     // UIDs in the compact form of a command: "1:4,7,9:10".
     static QByteArray uidSet(const QList<qint64> &uids);
+    // The same split into sets of at most maxLength bytes each, so that no
+    // command line grows past what servers take (8,000 bytes is the common
+    // floor): scattered UIDs then go in a few commands instead of one.
+    static QList<QByteArray> uidSets(const QList<qint64> &uids, qsizetype maxLength = MaxSetLength);
+    static constexpr qsizetype MaxSetLength = 7000;
 
 private:
     using Untagged = std::function<Status(const ImapResponse &)>;

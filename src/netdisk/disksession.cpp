@@ -202,15 +202,9 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
         return m_imap->send(account, securityFor(account), directory, file);
     const QString name = file.isEmpty() ? NoFileName : file.name;
     m_smtp.clearAttachments();
-    std::optional<QTemporaryDir> linkFolder;
-    std::optional<QTemporaryDir> sealedFolder;
-    QString payload;
-    if (!file.isEmpty()) {
-        const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
-        if (!attach)
-            return failure(SendOutcome::Unreadable, attach.error());
-        payload = *attach;
-    }
+    OutgoingFile outgoing;
+    if (Status ready = prepareOutgoing(file, account, outgoing); !ready)
+        return ready.takeError();
     m_smtp.setSecurity(securityFor(account));
     if (Status in =
             m_smtp.connect(account.smtpServer, account.smtpPort, account.login, account.password, WaitMs);
@@ -220,7 +214,7 @@ SendResult DiskSession::send(const mail::MailAccount &account, const QString &di
     // last "<" is the account's, whatever brackets the name holds.
     const QString sender = name + QStringLiteral(" <") + account.address + QStringLiteral(">");
     const Status sent =
-        sendPayload(payload, name, account.diskPartSize,
+        sendPayload(outgoing.path, name, account.diskPartSize,
                     [&](const QString &attach, const QList<QByteArray> &extraHeaders) -> Status {
                         m_smtp.clearAttachments();
                         if (!attach.isEmpty()) {

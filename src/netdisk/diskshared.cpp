@@ -87,24 +87,31 @@ Result<QString> attachablePath(const LocalFile &file, std::optional<QTemporaryDi
     return link;
 }
 
-Result<QString> outgoingPath(const LocalFile &file, const mail::MailAccount &account,
-                             std::optional<QTemporaryDir> &linkFolder,
-                             std::optional<QTemporaryDir> &sealedFolder)
+Status prepareOutgoing(const LocalFile &file, const mail::MailAccount &account, OutgoingFile &out)
 {
-    ORVO_TRY(attach, attachablePath(file, linkFolder));
-    if (!account.encryptDisk)
-        return *attach;
+    if (file.isEmpty())
+        return success();
+    auto unreadable = [](const QString &why) { return failure(SendOutcome::Unreadable, why); };
+    const Result<QString> attach = attachablePath(file, out.linkFolder);
+    if (!attach)
+        return unreadable(attach.error());
+    if (!account.encryptDisk) {
+        out.path = *attach;
+        return success();
+    }
     if (account.diskPassphrase.isEmpty())
-        return failure(QStringLiteral("没有输入加密口令, 文件未上传"));
-    sealedFolder.emplace();
+        return unreadable(QStringLiteral("没有输入加密口令, 文件未上传"));
+    out.sealedFolder.emplace();
     QFile plain(*attach);
-    QFile sealed(sealedFolder->filePath(file.name));
-    if (!sealedFolder->isValid() || !plain.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("无法读取文件: %1").arg(file.name));
+    QFile sealed(out.sealedFolder->filePath(file.name));
+    if (!out.sealedFolder->isValid() || !plain.open(QIODevice::ReadOnly))
+        return unreadable(QStringLiteral("无法读取文件: %1").arg(file.name));
     if (!sealed.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("无法创建临时文件: %1").arg(sealed.errorString()));
-    ORVO_TRY_STATUS(seal(plain, sealed, account.diskPassphrase));
-    return sealed.fileName();
+        return unreadable(QStringLiteral("无法创建临时文件: %1").arg(sealed.errorString()));
+    if (Status done = seal(plain, sealed, account.diskPassphrase); !done)
+        return unreadable(done.error());
+    out.path = sealed.fileName();
+    return success();
 }
 
 namespace {

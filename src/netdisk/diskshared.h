@@ -65,12 +65,18 @@ private:
 // copy on Windows) in linkFolder named as it is shown.
 Result<QString> attachablePath(const LocalFile &file, std::optional<QTemporaryDir> &linkFolder);
 
-// The path the composer attaches for an upload of this account: the file as
-// it is, or, when the account seals its files, a sealed copy of the same name
-// in folder (made here). Sealed copies are what leaves the machine.
-Result<QString> outgoingPath(const LocalFile &file, const mail::MailAccount &account,
-                             std::optional<QTemporaryDir> &linkFolder,
-                             std::optional<QTemporaryDir> &sealedFolder);
+// The file an upload sends: the path to attach (empty for a directory's
+// mail), and the temporary folders holding its link or its sealed copy until
+// the upload ends.
+struct OutgoingFile {
+    std::optional<QTemporaryDir> linkFolder;
+    std::optional<QTemporaryDir> sealedFolder;
+    QString path;
+};
+// Makes the file ready for an upload of this account: as it is, or, when the
+// account seals its files, a sealed copy of the same name (what leaves the
+// machine). The error's code is SendOutcome::Unreadable.
+Status prepareOutgoing(const LocalFile &file, const mail::MailAccount &account, OutgoingFile &out);
 
 // Saves a received file's attachment at savePath: unsealed with the passphrase
 // when it was sealed. Whatever fails, nothing is left at savePath; an

@@ -186,21 +186,15 @@ SendResult ImapDisk::send(const mail::MailAccount &account, const mail::MailSecu
                           const QString &directory, const LocalFile &file)
 {
     const QString name = file.isEmpty() ? NoFileName : file.name;
-    std::optional<QTemporaryDir> linkFolder;
-    std::optional<QTemporaryDir> sealedFolder;
-    QString payload;
-    if (!file.isEmpty()) {
-        const Result<QString> attach = outgoingPath(file, account, linkFolder, sealedFolder);
-        if (!attach)
-            return failure(SendOutcome::Unreadable, attach.error());
-        payload = *attach;
-    }
+    OutgoingFile outgoing;
+    if (Status ready = prepareOutgoing(file, account, outgoing); !ready)
+        return ready.takeError();
     const std::atomic<bool> never{false};
     Result<Opened> opened = open(account, security, &never, true);
     if (!opened)
         return failure(SendOutcome::ConnectFailed, opened.error());
     const Status sent =
-        sendPayload(payload, name, account.diskPartSize,
+        sendPayload(outgoing.path, name, account.diskPartSize,
                     [&](const QString &attach, const QList<QByteArray> &extraHeaders) {
                         return appendMail(*opened->session, account, directory, name, attach, extraHeaders);
                     });

@@ -88,4 +88,17 @@ TEST(ImapResponse, CommandArgumentsAndFolderNames)
 
     EXPECT_EQ(ImapSession::uidSet({7, 1, 2, 3, 4, 9, 10}), "1:4,7,9:10");
     EXPECT_EQ(ImapSession::uidSet({5}), "5");
+    // Scattered UIDs split into sets a server takes on one line; runs never split.
+    EXPECT_EQ(ImapSession::uidSets({1, 2, 3, 10, 12, 14, 15}, 8), (QList<QByteArray>{"1:3,10", "12,14:15"}));
+    QList<qint64> scattered;
+    for (qint64 uid = 1; uid < 40000; uid += 2)
+        scattered << uid;
+    const QList<QByteArray> sets = ImapSession::uidSets(scattered);
+    EXPECT_GT(sets.size(), 1);
+    for (const QByteArray &set : sets)
+        EXPECT_LE(set.size(), ImapSession::MaxSetLength);
+    QList<qint64> contiguous;
+    for (qint64 uid = 1; uid <= 100000; ++uid)
+        contiguous << uid;
+    EXPECT_EQ(ImapSession::uidSets(contiguous), QList<QByteArray>{"1:100000"});
 }

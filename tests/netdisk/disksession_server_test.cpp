@@ -2,9 +2,9 @@
 // SMTP server delivering into the same Maildir), with other programs' mails
 // mixed in that must stay untouched.
 #include "core/gbk.h"
+#include "diskserverfixture.h"
 #include "mail/pop3client.h"
 #include "mail/smtpsender.h"
-#include "mailservices.h"
 #include "netdisk/diskjobs.h"
 #include "netdisk/disksession.h"
 #include "netdisk/droppath.h"
@@ -30,11 +30,7 @@ namespace {
 
 const QString SuiteUser = QStringLiteral("orvo4");
 
-// A failed result's message, for the trace of an assertion.
-template <typename T> std::string errorOf(const Result<T> &result)
-{
-    return result.ok() ? std::string() : result.error().toStdString();
-}
+using test::errorOf;
 
 // Mails other programs leave in the mailbox.
 QList<QByteArray> foreignMails(const QString &address)
@@ -73,50 +69,13 @@ QUrl droppedUrlOfNewFile(const QString &folder, const QByteArray &nameBytes)
 
 } // namespace
 
-class DiskSessionServerTest : public ::testing::Test {
+class DiskSessionServerTest : public ::testing::Test, protected test::DiskServerFixture {
 protected:
     void SetUp() override
     {
         QString problem;
-        std::optional<test::MailServices> found = test::mailServices(SuiteUser, problem);
-        ASSERT_TRUE(found.has_value()) << problem.toStdString();
-        s = *found;
-        s.emptyMailbox();
-        session.setTrustedCertificates(s.ca);
+        ASSERT_TRUE(start(SuiteUser, problem)) << problem.toStdString();
     }
-
-    QString localFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = files.filePath(name);
-        test::writeBytes(path, bytes);
-        return path;
-    }
-
-    FetchResult fetch()
-    {
-        std::atomic<bool> stop{false};
-        return session.fetch(s.account, stop, {});
-    }
-
-    DownloadResult download(const DiskEntry &entry, const QString &path)
-    {
-        std::atomic<bool> cancel{false};
-        return session.download(s.account, entry, entry.size, path, cancel, {});
-    }
-
-    const DiskEntry *find(const FetchResult &r, const QString &name)
-    {
-        for (const DiskEntry &e : r->index.entries())
-            if (e.fileName == name)
-                return &e;
-        return nullptr;
-    }
-
-    test::MailServices s;
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    QTemporaryDir files;
 };
 
 TEST_F(DiskSessionServerTest, UploadedFilesAndDirectoriesReadBackAmongForeignMails)

@@ -1,11 +1,8 @@
 // The disk in an IMAP folder against the real Dovecot of the test services,
 // with another client's mails in the same folder: its own files, a mail it
 // marked deleted itself, and mails that only look like the disk's.
+#include "diskserverfixture.h"
 #include "mail/imapsession.h"
-#include "mail/pop3client.h"
-#include "mail/smtpsender.h"
-#include "mailservices.h"
-#include "netdisk/disksession.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -20,23 +17,16 @@ namespace {
 const QString SuiteUser = QStringLiteral("orvo12");
 const QString Folder = QStringLiteral("Orvo");
 
-template <typename T> std::string errorOf(const Result<T> &result)
-{
-    return result.ok() ? std::string() : result.error().toStdString();
-}
+using test::errorOf;
 
 } // namespace
 
-class ImapDiskServerTest : public ::testing::Test {
+class ImapDiskServerTest : public ::testing::Test, protected test::DiskServerFixture {
 protected:
     void SetUp() override
     {
         QString problem;
-        std::optional<test::MailServices> found = test::mailServices(SuiteUser, problem);
-        ASSERT_TRUE(found.has_value()) << problem.toStdString();
-        s = *found;
-        s.emptyMailbox();
-        session.setTrustedCertificates(s.ca);
+        ASSERT_TRUE(start(SuiteUser, problem)) << problem.toStdString();
         account = s.imapAccount(Folder);
         // Each test starts without the disk's folders.
         mail::ImapSession &c = other();
@@ -56,30 +46,6 @@ protected:
         }
         return *m_other;
     }
-
-    QString localFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = files.filePath(name);
-        test::writeBytes(path, bytes);
-        return path;
-    }
-    FetchResult fetch(const mail::MailAccount &a)
-    {
-        std::atomic<bool> stop{false};
-        return session.fetch(a, stop, {});
-    }
-    DownloadResult download(const DiskEntry &entry, const QString &path)
-    {
-        std::atomic<bool> cancel{false};
-        return session.download(account, entry, entry.size, path, cancel, {});
-    }
-    const DiskEntry *find(const FetchResult &r, const QString &name)
-    {
-        for (const DiskEntry &e : r->index.entries())
-            if (e.fileName == name)
-                return &e;
-        return nullptr;
-    }
     // A mail another client stores in the folder; its UID.
     qint64 appendForeign(const QString &folder, const QByteArray &mail)
     {
@@ -89,12 +55,6 @@ protected:
         return uid.valueOr(0);
     }
 
-    test::MailServices s;
-    mail::MailAccount account;
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    QTemporaryDir files;
     std::atomic<bool> m_never{false};
     std::unique_ptr<mail::ImapSession> m_other;
 };

@@ -1,10 +1,7 @@
 // Files sent in numbered parts over both protocols against the real servers:
 // listed as one file only when every part is there, joined and checked on
 // download, deleted whole; the parts of a broken upload are orphans.
-#include "mail/pop3client.h"
-#include "mail/smtpsender.h"
-#include "mailservices.h"
-#include "netdisk/disksession.h"
+#include "diskserverfixture.h"
 #include "netdisk/sealedstream.h"
 #include "support/testenv.h"
 
@@ -15,46 +12,22 @@
 using namespace orvo;
 using namespace orvo::netdisk;
 
-class PartedDiskServerTest : public ::testing::TestWithParam<bool> {
+class PartedDiskServerTest : public ::testing::TestWithParam<bool>, protected test::DiskServerFixture {
 protected:
     void SetUp() override
     {
         QString problem;
-        std::optional<test::MailServices> found = test::mailServices(QStringLiteral("orvo13"), problem);
-        ASSERT_TRUE(found.has_value()) << problem.toStdString();
-        s = *found;
-        s.emptyMailbox();
-        session.setTrustedCertificates(s.ca);
+        ASSERT_TRUE(start(QStringLiteral("orvo13"), problem)) << problem.toStdString();
         account = GetParam() ? s.imapAccount(QStringLiteral("INBOX")) : s.account;
         account.diskPartSize = 1 << 20;
     }
 
     FetchResult upload(const QString &name, const QByteArray &content)
     {
-        const QString path = files.filePath(name);
-        test::writeBytes(path, content);
-        const SendResult sent = session.send(account, QStringLiteral("大文件"), path);
-        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent)
-            << (sent.ok() ? "" : sent.error().toStdString());
+        const SendResult sent = session.send(account, QStringLiteral("大文件"), localFile(name, content));
+        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << test::errorOf(sent);
         return fetch();
     }
-    FetchResult fetch()
-    {
-        std::atomic<bool> stop{false};
-        return session.fetch(account, stop, {});
-    }
-    DownloadResult download(const DiskEntry &entry, const QString &path)
-    {
-        std::atomic<bool> cancel{false};
-        return session.download(account, entry, entry.size, path, cancel, {});
-    }
-
-    test::MailServices s;
-    mail::MailAccount account;
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    QTemporaryDir files;
 };
 
 TEST_P(PartedDiskServerTest, SealedFileInPartsRoundTripsAndDeletesWhole)
@@ -130,44 +103,35 @@ TEST_P(PartedDiskServerTest, SmallFilesStayOneMailWithoutPartHeader)
     EXPECT_FALSE(test::readBytes(mails[0]).contains("X-Orvo-Part"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, PartedDiskServerTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Imap" : "Pop3"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, PartedDiskServerTest, ::testing::Values(false, true), test::protocolName);
 
 // The size providers allow per mail, on the protocol without a sender in between.
 TEST(PartedDiskLargeFile, HundredTwentyMegabytesInTwentyMegabyteParts)
 {
+    test::DiskServerFixture f;
     QString problem;
-    std::optional<test::MailServices> s = test::mailServices(QStringLiteral("orvo13"), problem);
-    ASSERT_TRUE(s.has_value()) << problem.toStdString();
-    s->emptyMailbox();
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    session.setTrustedCertificates(s->ca);
-    mail::MailAccount account = s->imapAccount(QStringLiteral("INBOX"));
-    account.diskPartSize = qint64(20) << 20;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("big.bin"));
+    ASSERT_TRUE(f.start(QStringLiteral("orvo13"), problem)) << problem.toStdString();
+    f.account = f.s.imapAccount(QStringLiteral("INBOX"));
+    f.account.diskPartSize = qint64(20) << 20;
+    const QString path = f.files.filePath(QStringLiteral("big.bin"));
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         for (int i = 0; i < 120; ++i)
             ASSERT_EQ(out.write(test::randomBytes(1 << 20, 100 + i)), 1 << 20);
     }
-    ASSERT_EQ(session.send(account, QStringLiteral("d"), path).code<SendOutcome>(), SendOutcome::Sent);
-    std::atomic<bool> flag{false};
-    const FetchResult r = session.fetch(account, flag, {});
+    ASSERT_EQ(f.session.send(f.account, QStringLiteral("d"), path).code<SendOutcome>(), SendOutcome::Sent);
+    const FetchResult r = f.fetch();
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r->index.entries().size(), 1);
     EXPECT_EQ(r->index.entries()[0].partMails.size(), 6);
     EXPECT_EQ(r->index.entries()[0].size, qint64(120) << 20);
-    const QString saved = files.filePath(QStringLiteral("saved.bin"));
-    ASSERT_TRUE(
-        session.download(account, r->index.entries()[0], r->index.entries()[0].size, saved, flag, {}).ok());
+    const QString saved = f.files.filePath(QStringLiteral("saved.bin"));
+    ASSERT_TRUE(f.download(r->index.entries()[0], saved).ok());
     QFile a(path), b(saved);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     ASSERT_EQ(a.size(), b.size());
     while (!a.atEnd())
         ASSERT_EQ(a.read(1 << 20), b.read(1 << 20));
-    s->emptyMailbox();
+    f.s.emptyMailbox();
 }

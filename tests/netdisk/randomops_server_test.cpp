@@ -1,10 +1,7 @@
 // Random runs of the disk's operations over both protocols against the real
 // servers, with other programs' mails arriving and vanishing in between,
 // checked after every step against a model of what the disk must hold.
-#include "mail/pop3client.h"
-#include "mail/smtpsender.h"
-#include "mailservices.h"
-#include "netdisk/disksession.h"
+#include "diskserverfixture.h"
 #include "support/testenv.h"
 
 #include <QMap>
@@ -16,23 +13,18 @@
 using namespace orvo;
 using namespace orvo::netdisk;
 
-class RandomDiskOperations : public ::testing::TestWithParam<bool> {
+class RandomDiskOperations : public ::testing::TestWithParam<bool>, protected test::DiskServerFixture {
 protected:
     void SetUp() override
     {
         QString problem;
-        std::optional<test::MailServices> found = test::mailServices(QStringLiteral("orvo12"), problem);
-        ASSERT_TRUE(found.has_value()) << problem.toStdString();
-        s = *found;
-        s.emptyMailbox();
-        session.setTrustedCertificates(s.ca);
+        ASSERT_TRUE(start(QStringLiteral("orvo12"), problem)) << problem.toStdString();
         account = GetParam() ? s.imapAccount(QStringLiteral("INBOX")) : s.account;
     }
 
     void refreshAndCompare()
     {
-        std::atomic<bool> stop{false};
-        const FetchResult r = session.fetch(account, stop, {});
+        const FetchResult r = fetch();
         ASSERT_TRUE(r.ok()) << r.error().toStdString();
         listed.clear();
         QStringList names;
@@ -44,12 +36,6 @@ protected:
         EXPECT_EQ(names, QStringList(model.keys())) << "after step " << step;
     }
 
-    test::MailServices s;
-    mail::MailAccount account;
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    QTemporaryDir files;
     QMap<QString, QByteArray> model; // what the disk holds: name -> content
     QList<DiskEntry> listed;         // the last refresh
     int step = 0;
@@ -66,9 +52,9 @@ TEST_P(RandomDiskOperations, ListingAlwaysMatchesTheModel)
         if (what < 30) { // upload a new file
             const QString name = QStringLiteral("f%1.bin").arg(++created);
             const QByteArray content = test::randomBytes(random.bounded(4000), step);
-            test::writeBytes(files.filePath(name), content);
-            ASSERT_EQ(session.send(account, QStringLiteral("d"), files.filePath(name)).code<SendOutcome>(),
-                      SendOutcome::Sent);
+            ASSERT_EQ(
+                session.send(account, QStringLiteral("d"), localFile(name, content)).code<SendOutcome>(),
+                SendOutcome::Sent);
             model.insert(name, content);
         } else if (what < 45) { // another program's mail arrives
             s.deliver("From: x@example.org\r\nSubject: foreign-" + QByteArray::number(++foreign) +
@@ -80,8 +66,7 @@ TEST_P(RandomDiskOperations, ListingAlwaysMatchesTheModel)
         } else if (what < 85 && !listed.isEmpty()) { // download a listed file
             const DiskEntry entry = listed[random.bounded(int(listed.size()))];
             const QString saved = files.filePath(QStringLiteral("saved"));
-            std::atomic<bool> cancel{false};
-            const DownloadResult got = session.download(account, entry, entry.size, saved, cancel, {});
+            const DownloadResult got = download(entry, saved);
             if (model.contains(entry.fileName)) {
                 ASSERT_TRUE(got.ok()) << got.error().toStdString() << " at step " << step;
                 EXPECT_EQ(test::readBytes(saved), model.value(entry.fileName));
@@ -106,5 +91,4 @@ TEST_P(RandomDiskOperations, ListingAlwaysMatchesTheModel)
     refreshAndCompare();
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, RandomDiskOperations, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Imap" : "Pop3"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, RandomDiskOperations, ::testing::Values(false, true), test::protocolName);

@@ -1,10 +1,7 @@
 // Sealed files over both protocols against the real servers: what reaches the
 // mailbox is unreadable without the passphrase, and a wrong passphrase or a
 // changed mail leaves nothing at the chosen path.
-#include "mail/pop3client.h"
-#include "mail/smtpsender.h"
-#include "mailservices.h"
-#include "netdisk/disksession.h"
+#include "diskserverfixture.h"
 #include "netdisk/sealedstream.h"
 #include "support/testenv.h"
 
@@ -16,16 +13,12 @@
 using namespace orvo;
 using namespace orvo::netdisk;
 
-class SealedDiskServerTest : public ::testing::TestWithParam<bool> {
+class SealedDiskServerTest : public ::testing::TestWithParam<bool>, protected test::DiskServerFixture {
 protected:
     void SetUp() override
     {
         QString problem;
-        std::optional<test::MailServices> found = test::mailServices(QStringLiteral("orvo13"), problem);
-        ASSERT_TRUE(found.has_value()) << problem.toStdString();
-        s = *found;
-        s.emptyMailbox();
-        session.setTrustedCertificates(s.ca);
+        ASSERT_TRUE(start(QStringLiteral("orvo13"), problem)) << problem.toStdString();
         // Over IMAP the disk uses the inbox here, so that the test sees its mail files.
         account = GetParam() ? s.imapAccount(QStringLiteral("INBOX")) : s.account;
         account.encryptDisk = true;
@@ -34,13 +27,9 @@ protected:
 
     DiskEntry uploadAndList(const QString &name, const QByteArray &content)
     {
-        const QString path = files.filePath(name);
-        test::writeBytes(path, content);
-        const SendResult sent = session.send(account, QStringLiteral("d"), path);
-        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent)
-            << (sent.ok() ? "" : sent.error().toStdString());
-        std::atomic<bool> stop{false};
-        const FetchResult r = session.fetch(account, stop, {});
+        const SendResult sent = session.send(account, QStringLiteral("d"), localFile(name, content));
+        EXPECT_EQ(sent.code<SendOutcome>(), SendOutcome::Sent) << test::errorOf(sent);
+        const FetchResult r = fetch();
         EXPECT_TRUE(r.ok());
         return r.ok() && !r->index.entries().isEmpty() ? r->index.entries().last() : DiskEntry{};
     }
@@ -49,13 +38,7 @@ protected:
         std::atomic<bool> cancel{false};
         return session.download(a, entry, entry.size, path, cancel, {});
     }
-
-    test::MailServices s;
-    mail::MailAccount account;
-    mail::Pop3Client pop3;
-    mail::SmtpSender smtp;
-    DiskSession session{pop3, smtp};
-    QTemporaryDir files;
+    using DiskServerFixture::download;
 };
 
 TEST_P(SealedDiskServerTest, ProviderSeesNoContentAndOnlyThePassphraseOpensIt)
@@ -113,8 +96,7 @@ TEST_P(SealedDiskServerTest, ChangedOrTruncatedMailIsRefused)
         // would notice the change before we do.
         s.emptyMailbox();
         s.deliver(changed);
-        std::atomic<bool> stop{false};
-        const FetchResult r = session.fetch(account, stop, {});
+        const FetchResult r = fetch();
         ASSERT_TRUE(r.ok());
         ASSERT_EQ(r->index.entries().size(), 1);
         const DownloadResult got = download(account, r->index.entries()[0], target);
@@ -124,5 +106,4 @@ TEST_P(SealedDiskServerTest, ChangedOrTruncatedMailIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, SealedDiskServerTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Imap" : "Pop3"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, SealedDiskServerTest, ::testing::Values(false, true), test::protocolName);
