@@ -164,6 +164,13 @@ TEST_F(ImapDiskServerTest, FolderChoicesAndLogIn)
     EXPECT_EQ(overPop3->index.entries()[0].fileName, QStringLiteral("i.txt"));
     EXPECT_EQ(overPop3->index.entries()[0].directory, QStringLiteral("收件箱"));
 
+    // The port where TLS comes first.
+    mail::MailSecurity implicit;
+    implicit.implicitTls = true;
+    implicit.extraCaCertificates = s.ca;
+    mail::ImapSession tls(implicit, &m_never, 20000);
+    ASSERT_TRUE(tls.connect(s.account.pop3Server, qEnvironmentVariableIntValue("ORVO_TEST_IMAPS_PORT")).ok());
+    EXPECT_TRUE(tls.login(s.account.login, s.account.password).ok());
     mail::MailAccount wrong = account;
     wrong.password = QStringLiteral("wrong");
     EXPECT_EQ(fetch(wrong).code<FetchOutcome>(), FetchOutcome::LoginFailed);
