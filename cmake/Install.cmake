@@ -98,7 +98,7 @@ if(ORVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_BROWSER_PACKAGE_DEPENDS "orvo (= ${PROJECT_VERSION})")
 else()
   set(CPACK_DEBIAN_ORVO_PACKAGE_DEPENDS "${orvo_depends}, libqt6widgets6, libqt6gui6, libqt6network6, libqt6core6, \
-libminizip1, zlib1g, libsdl2-mixer-2.0-0, libmdb3, libqt6sql6")
+libminizip1, zlib1g, libsdl2-mixer-2.0-0, libmdb3, libqt6sql6, libsodium23")
   set(CPACK_DEBIAN_BROWSER_PACKAGE_DEPENDS "orvo (= ${PROJECT_VERSION}), libqt6webenginewidgets6")
 endif()
 # The embedded browser, the fallback icon theme for file icons and a General
