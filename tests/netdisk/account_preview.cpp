@@ -20,8 +20,10 @@ int main(int argc, char **argv)
     {
         AccountStore store;
         std::ignore = store.open(AccountStore::defaultPath());
-        std::ignore = store.add({"me@example.org", "me", "smtp.example.org", "465", "imap.example.org", "993"});
-        std::ignore = store.add({"old@example.net", "old", "smtp.example.net", "25", "pop3.example.net", "995"});
+        std::ignore =
+            store.add({"me@example.org", "me", "smtp.example.org", "465", "imap.example.org", "993"});
+        std::ignore =
+            store.add({"old@example.net", "old", "smtp.example.net", "25", "pop3.example.net", "995"});
     }
     DiskOptions::store(QStringLiteral("me@example.org"), {true, QStringLiteral("网盘"), true, 20});
     MailAccountWindow window;

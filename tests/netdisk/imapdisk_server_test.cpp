@@ -30,8 +30,9 @@ protected:
         account = s.imapAccount(Folder);
         // Each test starts without the disk's folders.
         mail::ImapSession &c = other();
-        for (const char *name : {"Orvo", "&ftF2GA-"})
-            std::ignore = c.command(QByteArray("DELETE ") + name); // absent the first time
+        for (const char *name : {"Orvo", "网盘"})
+            std::ignore =
+                c.command("DELETE " + mail::imapFolderName(QString::fromUtf8(name))); // absent at first
     }
 
     // Another client of the mailbox, logged in.
