@@ -24,8 +24,7 @@ bool isImapImplicitTlsPort(int port)
 } // namespace
 
 ImapSession::ImapSession(const MailSecurity &security, const std::atomic<bool> *cancel, int timeoutMs)
-    : m_security(security), m_connection(security, cancel), m_timeoutMs(timeoutMs),
-      m_implicitTls(security.implicitTls)
+    : m_connection(security, cancel), m_timeoutMs(timeoutMs), m_implicitTls(security.implicitTls)
 {
 }
 

@@ -84,7 +84,6 @@ private:
     // its part (the caller splits the command there).
     static QList<QByteArray> withArgument(QList<QByteArray> parts, const QByteArray &argument);
 
-    MailSecurity m_security;
     MailConnection m_connection;
     int m_timeoutMs;
     int m_tagCounter = 0;
